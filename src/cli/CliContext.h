@@ -1,0 +1,37 @@
+#pragma once
+// What every corvane-cli command gets: the common options and the streams to write to.
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace corvane::cli {
+
+/// Exit codes of corvane-cli.
+enum ExitCode : int {
+    ExitDone = 0,
+    ExitSomeFailed = 1,
+    ExitUsage = 2,
+    ExitNoConnection = 3,
+    ExitCancelled = 4,
+};
+
+struct CliContext {
+    std::filesystem::path dataDir; ///< data folder (settings file, logs); resolved before a command runs
+    bool json = false;             ///< machine-readable output on standard output
+    std::ostream& out;             ///< results
+    std::ostream& err;             ///< messages and progress
+    std::istream& in;              ///< secrets (set-password)
+
+    /// The settings file in the data folder.
+    [[nodiscard]] std::filesystem::path settingsPath() const { return dataDir / "Corvane.ini"; }
+};
+
+/// One sub-command: `args` are the words after the command name, with the common options removed.
+using CommandFn = int (*)(CliContext& ctx, const std::vector<std::string>& args);
+
+int runDbCommand(CliContext& ctx, const std::vector<std::string>& args);
+int runSettingsCommand(CliContext& ctx, const std::vector<std::string>& args);
+
+} // namespace corvane::cli

@@ -1,0 +1,85 @@
+// corvane-cli: the program's jobs without a window.
+#include "CliContext.h"
+#include "app/Folders.h"
+
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* Usage = R"(usage: corvane-cli [--data-dir DIR] [--json] COMMAND [ARGS...]
+
+Commands:
+  db create DB.klb [--string-size N]        a new empty recipient database
+  db show DB.klb [--group NAME] [--display all|selected|sent|unsent|errors]
+                                            captions, groups and the records of a view
+  settings get SECTION KEY                  a value of the settings file (or its default)
+  settings set SECTION KEY VALUE            changes a value of the settings file
+  settings set-password SECTION KEY         stores a secret read from standard input
+
+Common options:
+  --data-dir DIR   the data folder (settings file, logs); default as the program uses
+  --json           machine-readable output on standard output
+  --help           this text; COMMAND --help tells more about a command
+
+Exit status: 0 done, 1 some items failed, 2 bad usage or unreadable input, 3 no connection,
+4 cancelled.
+)";
+
+std::filesystem::path executablePath(const char* argv0) {
+    char buffer[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n > 0)
+        return std::string(buffer, static_cast<size_t>(n));
+    return argv0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace corvane::cli;
+    std::vector<std::string> words;
+    std::filesystem::path dataDir;
+    bool json = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--data-dir") {
+            if (i + 1 >= argc) {
+                std::cerr << "corvane-cli: --data-dir needs a folder\n";
+                return ExitUsage;
+            }
+            dataDir = argv[++i];
+        } else if (a.rfind("--data-dir=", 0) == 0) {
+            dataDir = a.substr(11);
+        } else if (a == "--json") {
+            json = true;
+        } else {
+            words.push_back(std::move(a));
+        }
+    }
+    if (words.empty() || words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
+        (words.empty() ? std::cerr : std::cout) << Usage;
+        return words.empty() ? ExitUsage : ExitDone;
+    }
+    static const std::map<std::string, CommandFn> commands = {
+        {"db", &runDbCommand},
+        {"settings", &runSettingsCommand},
+    };
+    auto command = commands.find(words[0]);
+    if (command == commands.end()) {
+        std::cerr << "corvane-cli: unknown command \"" << words[0] << "\" (see corvane-cli --help)\n";
+        return ExitUsage;
+    }
+    try {
+        corvane::app::Folders folders = corvane::app::resolveFolders(executablePath(argv[0]), dataDir);
+        corvane::app::setFolders(folders);
+        CliContext ctx{folders.data, json, std::cout, std::cerr, std::cin};
+        std::vector<std::string> args(words.begin() + 1, words.end());
+        return command->second(ctx, args);
+    } catch (const std::exception& e) {
+        std::cerr << "corvane-cli: " << e.what() << "\n";
+        return ExitUsage;
+    }
+}

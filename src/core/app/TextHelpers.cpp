@@ -1,0 +1,113 @@
+#include "app/TextHelpers.h"
+
+#include "app/StringTable.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace corvane::app {
+
+namespace {
+
+// Reads one code point starting at `at`; returns false for malformed, overlong or surrogate sequences.
+bool decodeUtf8(std::string_view text, size_t& at, char32_t& codePoint) {
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(at);
+    size_t length;
+    char32_t minimum;
+    if (lead < 0x80) {
+        codePoint = lead;
+        ++at;
+        return true;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, minimum = 0x80, codePoint = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, minimum = 0x800, codePoint = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, minimum = 0x10000, codePoint = lead & 0x07;
+    } else {
+        return false;
+    }
+    if (text.size() - at < length)
+        return false;
+    for (size_t i = 1; i < length; ++i) {
+        unsigned char next = byte(at + i);
+        if ((next & 0xC0) != 0x80)
+            return false;
+        codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return false;
+    at += length;
+    return true;
+}
+
+// glibc's strerror_r returns the text; the POSIX variant fills the buffer. Both are handled.
+[[maybe_unused]] const char* errorTextOf(char* result, const char*) {
+    return result;
+}
+[[maybe_unused]] const char* errorTextOf(int result, const char* buffer) {
+    return result == 0 ? buffer : "";
+}
+
+bool systemKnowsError(int code, const char* text) {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 32))
+    (void)text;
+    return ::strerrordesc_np(code) != nullptr;
+#else
+    (void)code;
+    return *text != '\0' && std::strncmp(text, "Unknown error", 13) != 0;
+#endif
+}
+
+std::string unknownErrorText(int code) {
+    std::string format = LoadResString(288);
+    if (format.empty())
+        format = "Unknown error code %08x (%d)";
+    // The table text is ours, but it is filled by substitution rather than handed to printf as a format.
+    char hex[16];
+    char decimal[16];
+    std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(code));
+    std::snprintf(decimal, sizeof decimal, "%d", code);
+    if (auto at = format.find("%08x"); at != std::string::npos)
+        format.replace(at, 4, hex);
+    if (auto at = format.find("%d"); at != std::string::npos)
+        format.replace(at, 2, decimal);
+    return format;
+}
+
+} // namespace
+
+bool IsSingleByteText(std::string_view utf8) {
+    size_t at = 0;
+    while (at < utf8.size()) {
+        char32_t codePoint;
+        if (!decodeUtf8(utf8, at, codePoint))
+            return false;
+        if (codePoint > 127 && !(codePoint > 0xFF60 && codePoint < 0xFFA0))
+            return false;
+    }
+    return true;
+}
+
+std::string FormatHexPadded(unsigned value, int width) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%X", value);
+    std::string digits = buffer;
+    if (width > 0 && digits.size() < static_cast<size_t>(width))
+        digits.insert(0, static_cast<size_t>(width) - digits.size(), '0');
+    return digits;
+}
+
+std::string SystemErrorText(int code) {
+    char buffer[512] = {};
+    const char* text = errorTextOf(::strerror_r(code, buffer, sizeof buffer), buffer);
+    if (!text || !systemKnowsError(code, text))
+        return unknownErrorText(code);
+    std::string message = text;
+    if (auto end = message.find_first_of("\r\n"); end != std::string::npos)
+        message.erase(end);
+    return message;
+}
+
+} // namespace corvane::app

@@ -1,0 +1,20 @@
+#pragma once
+// Small text helpers shared by the whole program.
+
+#include <string>
+#include <string_view>
+
+namespace corvane::app {
+
+/// True when `utf8` is empty or each of its characters is at most U+007F or a half-width katakana
+/// (U+FF61 to U+FF9F). Text that is not valid UTF-8 gives false.
+[[nodiscard]] bool IsSingleByteText(std::string_view utf8);
+
+/// `value` in upper-case hexadecimal, zero-padded on the left to `width` digits (never cut).
+[[nodiscard]] std::string FormatHexPadded(unsigned value, int width);
+
+/// The system's message for the error number `code`, cut before the first line break. When the system
+/// knows no such error: string 288 ("Unknown error code %08x (%d)") filled with the code.
+[[nodiscard]] std::string SystemErrorText(int code);
+
+} // namespace corvane::app

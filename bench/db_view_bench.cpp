@@ -31,7 +31,9 @@ public:
     void infoText(const std::string&) override {}
 };
 
-double seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double seconds(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 long peakRssMb() {
     rusage usage{};
@@ -44,6 +46,7 @@ int populate(const fs::path& file, int count) {
     Quiet quiet;
     db::DbConfig config;
     config.stateFolder = file.parent_path() / "populate";
+    config.lockFolder = file.parent_path() / "lock";
     db::TDbData data(config, &quiet);
     data.DbMakeWorkingPath();
     if (!data.DbCreate(data.WorkingPath()) || !data.DbConnect()) {
@@ -54,7 +57,8 @@ int populate(const fs::path& file, int count) {
         db::fb::Statement insert(data.database(), data.mainTransaction(),
                                  "insert into MAILS (ID, SENDED, SENDING, ADDRESS, NAME, FIELD3, FIELD4) "
                                  "values (?, 0, 0, ?, ?, ?, ?)");
-        static const char* cities[] = {"Tokyo", "Osaka", "Paris", "Berlin", "Kyoto", "Lyon", "Madrid", "Rome"};
+        static const char* cities[] = {"Tokyo", "Osaka", "Paris",  "Berlin",
+                                       "Kyoto", "Lyon",  "Madrid", "Rome"};
         for (int i = 1; i <= count; ++i) {
             insert.setInt(1, i);
             insert.setString(2, "user" + std::to_string(i) + "@example.com");
@@ -103,8 +107,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const fs::path scratch = keep.empty() ? fs::temp_directory_path() / ("corvane-bench-" + std::to_string(getpid()))
-                                          : keep;
+    const fs::path scratch =
+        keep.empty() ? fs::temp_directory_path() / ("corvane-bench-" + std::to_string(getpid())) : keep;
     fs::create_directories(scratch);
     const fs::path file = scratch / "bench.klb";
     if (!fs::exists(file)) {
@@ -112,20 +116,22 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         auto start = Clock::now();
         // A separate process, so that the peak memory below is that of the view work alone.
-        std::string command = "'" + fs::canonical("/proc/self/exe").string() + "' --populate '" + file.string() +
-                              "' " + std::to_string(count);
+        std::string command = "'" + fs::canonical("/proc/self/exe").string() + "' --populate '" +
+                              file.string() + "' " + std::to_string(count);
         if (std::system(command.c_str()) != 0)
             return 1;
         std::printf("  done in %.1f s\n", seconds(start));
     }
 
-    const std::string rootWhere = " where (ID not in (select IDMail from GROUP_MAIL where IDGroup = 2147483646 OR "
-                                  "IDGroup = 2147483645)) ";
+    const std::string rootWhere =
+        " where (ID not in (select IDMail from GROUP_MAIL where IDGroup = 2147483646 OR "
+        "IDGroup = 2147483645)) ";
     const std::string filter = db::BuildFilterCondition(db::FilterRule::Include, "NAME", "smith");
 
     Quiet quiet;
     db::DbConfig config;
     config.stateFolder = scratch / "state";
+    config.lockFolder = scratch / "lock";
     double refresh, filtered, selectAll;
     int rootCount, filterCount;
     {
@@ -153,18 +159,20 @@ int main(int argc, char** argv) {
     long peak = peakRssMb();
 
     double startup = isqlSeconds(file, scratch, "select 1 from RDB$DATABASE;");
-    double isqlRefresh = isqlSeconds(file, scratch,
-                                     "select ID from Mails " + rootWhere + " order by ID asc;\nselect * from Mails " +
-                                         rootWhere + " order by ID asc rows 1;") -
-                         startup;
-    double isqlFilter = isqlSeconds(file, scratch,
-                                    "select ID from Mails " + rootWhere + " and (" + filter + ") order by ID asc;") -
-                        startup;
-    double isqlSelectAll =
+    double isqlRefresh =
         isqlSeconds(file, scratch,
-                    "update Mails set  Sending = 1  " + rootWhere + " and  (Sending <> 1) ;\nselect ID from Mails " +
-                        rootWhere + " order by ID asc;\nrollback;") -
+                    "select ID from Mails " + rootWhere + " order by ID asc;\nselect * from Mails " +
+                        rootWhere + " order by ID asc rows 1;") -
         startup;
+    double isqlFilter =
+        isqlSeconds(file, scratch,
+                    "select ID from Mails " + rootWhere + " and (" + filter + ") order by ID asc;") -
+        startup;
+    double isqlSelectAll = isqlSeconds(file, scratch,
+                                       "update Mails set  Sending = 1  " + rootWhere +
+                                           " and  (Sending <> 1) ;\nselect ID from Mails " + rootWhere +
+                                           " order by ID asc;\nrollback;") -
+                           startup;
 
     std::printf("\nRecord view on %d records (%d in the root view, %d match the filter)\n", count, rootCount,
                 filterCount);
@@ -176,8 +184,9 @@ int main(int argc, char** argv) {
     row("Refresh (containing filter)", filtered, isqlFilter);
     row("Select All (+ Refresh)", selectAll, isqlSelectAll);
     std::printf("isql-fb start-up subtracted: %.3fs\n", startup);
-    std::printf("peak memory of the view work: %ld MB (goal: under 200 MB; time goal: each within 1.5x of isql)\n",
-                peak);
+    std::printf(
+        "peak memory of the view work: %ld MB (goal: under 200 MB; time goal: each within 1.5x of isql)\n",
+        peak);
     if (keep.empty())
         fs::remove_all(scratch);
     return 0;

@@ -8,10 +8,14 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
   # recipient database: embedded Firebird 3 engine, client library, headers, isql for the benchmark
   firebird3.0-server-core libfbclient2 firebird-dev firebird3.0-utils
+  # mail, text and file formats
+  libgmime-3.0-dev libcurl4-openssl-dev libssl-dev zlib1g-dev libfreexl-dev libzip-dev libpugixml-dev
   # user interface
   qt6-base-dev qt6-webengine-dev libgl-dev
   # tests
   libgtest-dev libgmock-dev
+  # tests: Debian's own Python with the modules the tests use (parsing mail, writing spreadsheets)
+  python3 python3-openpyxl
 )
 
 missing=()

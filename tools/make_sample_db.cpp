@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     Replace answers;
     corvane::db::DbConfig config;
     config.stateFolder = scratch;
+    config.lockFolder = scratch / "lock";
     try {
         corvane::db::TDbData db(config, &answers);
         db.DbMakeWorkingPath();

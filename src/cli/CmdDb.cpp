@@ -43,6 +43,7 @@ db::DbConfig dbConfig(const CliContext& ctx) {
     db::DbConfig config;
     config.stateFolder = app::folders().state;
     config.dbLogFile = ctx.dataDir / "db_log.txt";
+    config.lockFolder = app::folders().temp / "firebird";
     config.password = s.databasePassword;
     config.strFieldSize = s.strFieldSize;
     return config;
@@ -115,8 +116,9 @@ int dbCreate(CliContext& ctx, const std::vector<std::string>& positional,
 }
 
 const std::map<std::string, db::DisplayMode> DisplayModes = {
-    {"all", db::DisplayMode::All},       {"selected", db::DisplayMode::Selected}, {"sent", db::DisplayMode::Sent},
-    {"unsent", db::DisplayMode::Unsent}, {"errors", db::DisplayMode::Errors},
+    {"all", db::DisplayMode::All},       {"selected", db::DisplayMode::Selected},
+    {"sent", db::DisplayMode::Sent},     {"unsent", db::DisplayMode::Unsent},
+    {"errors", db::DisplayMode::Errors},
 };
 
 void printText(CliContext& ctx, db::TDbData& data, const std::vector<db::GroupInfo>& groups) {
@@ -203,8 +205,8 @@ int dbShow(CliContext& ctx, const std::vector<std::string>& positional,
                 printText(ctx, data, groups);
         }
     } catch (const std::exception& e) {
-        ctx.err << "corvane-cli db show: " << source.string() << " cannot be read as a recipient database: "
-                << e.what() << "\n";
+        ctx.err << "corvane-cli db show: " << source.string()
+                << " cannot be read as a recipient database: " << e.what() << "\n";
         rc = ExitUsage;
     }
     data.DbDisconnect(true);

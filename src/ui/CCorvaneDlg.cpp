@@ -22,4 +22,6 @@ CCorvaneDlg::CCorvaneDlg(QWidget* parent) : QMainWindow(parent) {
     setDocumentName(tr("Untitled"));
 }
 
-void CCorvaneDlg::setDocumentName(const QString& name) { setWindowTitle(name + " - Corvane"); }
+void CCorvaneDlg::setDocumentName(const QString& name) {
+    setWindowTitle(name + " - Corvane");
+}

@@ -30,9 +30,9 @@ protected:
 
     // Runs corvane-cli with a private data folder and state folder; standard error is kept apart.
     CliRun cli(const std::string& args, const std::string& input = {}) {
-        std::string command = "XDG_STATE_HOME='" + (root / "state").string() + "' '" CORVANE_BIN_DIR
-                              "/corvane-cli' --data-dir '" +
-                              (root / "data").string() + "' " + args + " 2>'" + (root / "stderr").string() + "'";
+        std::string command = "XDG_STATE_HOME='" + (root / "state").string() +
+                              "' '" CORVANE_BIN_DIR "/corvane-cli' --data-dir '" + (root / "data").string() +
+                              "' " + args + " 2>'" + (root / "stderr").string() + "'";
         if (!input.empty()) {
             std::ofstream(root / "stdin") << input;
             command += " <'" + (root / "stdin").string() + "'";
@@ -64,7 +64,8 @@ TEST_F(CliTest, CreateThenShowAsJson) {
     ASSERT_EQ(cli("db create '" + db + "' --string-size 250").status, 0) << errors();
     CliRun show = cli("db show '" + db + "' --json");
     ASSERT_EQ(show.status, 0) << errors();
-    EXPECT_EQ(show.out.rfind("{\"string_size\":250,\"captions\":[\"Mail Address\",\"Name\",\"field3\"", 0), 0u)
+    EXPECT_EQ(show.out.rfind("{\"string_size\":250,\"captions\":[\"Mail Address\",\"Name\",\"field3\"", 0),
+              0u)
         << show.out;
     EXPECT_NE(show.out.find("\"Text 3\"],\"groups\":[{\"id\":2147483645,\"name\":\"Bounced\",\"members\":0},"
                             "{\"id\":2147483646,\"name\":\"Unsubscribe\",\"members\":0}],\"records\":[]}"),

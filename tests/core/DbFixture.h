@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <random>
+#include <unistd.h>
 
 namespace corvane::test {
 
@@ -49,6 +50,8 @@ protected:
         config.stateFolder = root / "state";
         config.dbLogFile = root / "db_log.txt";
         config.strFieldSize = strFieldSize;
+        config.lockFolder =
+            std::filesystem::temp_directory_path() / ("corvane-test-lock-" + std::to_string(::getuid()));
         return std::make_unique<db::TDbData>(config, &observer);
     }
 

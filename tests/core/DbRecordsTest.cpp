@@ -120,7 +120,7 @@ TEST_F(DbFixture, AddressMovesToTheSpecialGroups) {
     EXPECT_EQ(viewIds(), (std::vector<int>{a, b}));
     data->SetCurrentGroup(g);
     data->Refresh();
-    EXPECT_TRUE(viewIds().empty()); // now in the Unsubscribe group only
+    EXPECT_TRUE(viewIds().empty());                                  // now in the Unsubscribe group only
     EXPECT_TRUE(data->MoveAddressToUnsubscribe("same@example.com")); // already there: untouched
     EXPECT_FALSE(data->MoveAddressToUnsubscribe("nobody@example.com"));
     EXPECT_FALSE(data->MoveAddressToUnsubscribe(""));

@@ -104,7 +104,7 @@ TEST_F(DbFixture, SendStatusOfARowWithUnsavedEditsIsKeptNotLost) {
     int a = insert("a@example.com");
     ASSERT_TRUE(data->DbCommit(false));
     data->Refresh();
-    data->ClearTransmissionResult(); // touches nothing: already 0
+    data->ClearTransmissionResult();                        // touches nothing: already 0
     data->SetRecordFlag(a, db::TDbData::Flag::Selected, 0); // unsaved change on the same row
     EXPECT_EQ(data->SetSendStatus(a, 2), db::SendStatusWrite::Pending);
     EXPECT_EQ(data->LoadRecord(a)->sent, 2);
@@ -120,7 +120,8 @@ TEST_F(DbFixture, SaveAsCopiesTheFileAndOntoTheWorkingFileOnlyCommits) {
     ASSERT_TRUE(data->DbSaveAs(target));
     EXPECT_TRUE(data->IsConnected());
     EXPECT_FALSE(data->DbModified());
-    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 
     data->SetRecordField(a, 2, "Zoé");
     auto working = data->WorkingPath();
@@ -175,7 +176,8 @@ TEST_F(DbFixture, EmbeddedBlockRoundTripsInBothForms) {
     EXPECT_TRUE(data->IsConnected());
     std::string bytes = project.str();
     ASSERT_EQ(bytes.substr(12, 4), "DBYH");
-    std::uint32_t length = static_cast<unsigned char>(bytes[16]) | static_cast<unsigned char>(bytes[17]) << 8 |
+    std::uint32_t length = static_cast<unsigned char>(bytes[16]) |
+                           static_cast<unsigned char>(bytes[17]) << 8 |
                            static_cast<unsigned char>(bytes[18]) << 16 |
                            static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[19])) << 24;
     EXPECT_EQ(length, bytes.size() - 20);

@@ -53,8 +53,8 @@ TEST_F(ViewTest, DisplayModesAndOrder) {
     };
     data->SetRecordFlag(2, db::TDbData::Flag::Selected, 0);
     const Case cases[] = {
-        {db::DisplayMode::All, {1, 2, 3, 4}},   {db::DisplayMode::Selected, {1, 3, 4}},
-        {db::DisplayMode::Sent, {1}},           {db::DisplayMode::Unsent, {2, 4}},
+        {db::DisplayMode::All, {1, 2, 3, 4}}, {db::DisplayMode::Selected, {1, 3, 4}},
+        {db::DisplayMode::Sent, {1}},         {db::DisplayMode::Unsent, {2, 4}},
         {db::DisplayMode::Errors, {3}},
     };
     for (const Case& c : cases) {

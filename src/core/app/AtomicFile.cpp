@@ -10,7 +10,9 @@ namespace corvane::app {
 
 namespace {
 
-std::error_code lastError() { return {errno, std::generic_category()}; }
+std::error_code lastError() {
+    return {errno, std::generic_category()};
+}
 
 // Writes everything or reports the first failure (EINTR retried).
 std::error_code writeAll(int fd, const char* data, size_t size) {

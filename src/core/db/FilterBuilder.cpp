@@ -17,7 +17,9 @@ std::string trimmed(const std::string& text) {
 } // namespace
 
 std::string BuildFilterCondition(FilterRule rule, const std::string& column, const std::string& text) {
-    const char* op = rule == FilterRule::Match ? " = " : rule == FilterRule::Include ? " containing " : " not containing ";
+    const char* op = rule == FilterRule::Match     ? " = "
+                     : rule == FilterRule::Include ? " containing "
+                                                   : " not containing ";
     return "(" + column + op + SqlQuote(text) + ")";
 }
 

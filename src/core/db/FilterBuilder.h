@@ -16,10 +16,12 @@ struct FilterItem {
 };
 
 /// "(COL = 'text')", "(COL containing 'text')" or "(COL not containing 'text')", quotes doubled.
-[[nodiscard]] std::string BuildFilterCondition(FilterRule rule, const std::string& column, const std::string& text);
+[[nodiscard]] std::string BuildFilterCondition(FilterRule rule, const std::string& column,
+                                               const std::string& text);
 
 /// The dialog's conditions in order: texts trimmed at both ends, empty ones skipped, each built with `rule`
 /// ready to be handed to TDbData::AddFilterCondition one after the other.
-[[nodiscard]] std::vector<std::string> BuildFilterConditions(FilterRule rule, const std::vector<FilterItem>& items);
+[[nodiscard]] std::vector<std::string> BuildFilterConditions(FilterRule rule,
+                                                             const std::vector<FilterItem>& items);
 
 } // namespace corvane::db

@@ -7,8 +7,8 @@
 
 namespace corvane::db {
 
-constexpr int FieldCount = 20;    ///< text fields of a record
-constexpr int CaptionCount = 24;  ///< caption positions: 20 fields, the date, three automatic texts
+constexpr int FieldCount = 20;   ///< text fields of a record
+constexpr int CaptionCount = 24; ///< caption positions: 20 fields, the date, three automatic texts
 constexpr int UnsubscribeGroupId = 2147483646;
 constexpr int BouncedGroupId = 2147483645;
 

@@ -37,7 +37,8 @@ std::vector<std::string> buildCreateScripts() {
         "CREATE TABLE GROUP_MAIL ( IDGROUP  STANDARTID, IDMAIL   STANDARTID );",
         "CREATE TABLE GROUPS ( ID STANDARTID NOT NULL, NAME   STANDARTSTRING, NOTES  STANDARTSTRING );",
         "CREATE TABLE MAIL_FIELDS ( ORDER_F STANDARTID, FIELD STANDARTSTRING, CAPTION STANDARTSTRING );",
-        "CREATE TABLE MAILS ( ID STANDARTID NOT NULL, SENDED \"BOOLEAN\" DEFAULT 1, SENDING \"BOOLEAN\", ADDRESS  "
+        "CREATE TABLE MAILS ( ID STANDARTID NOT NULL, SENDED \"BOOLEAN\" DEFAULT 1, SENDING \"BOOLEAN\", "
+        "ADDRESS  "
         "STANDARTSTRING, NAME STANDARTSTRING, FIELD3 STANDARTSTRING, FIELD4 STANDARTSTRING, FIELD5 "
         "STANDARTSTRING, FIELD6 STANDARTSTRING, FIELD7 STANDARTSTRING, FIELD8 STANDARTSTRING, FIELD9 "
         "STANDARTSTRING, FIELD10 STANDARTSTRING, FIELD11 STANDARTSTRING, FIELD12 STANDARTSTRING, FIELD13 "
@@ -50,10 +51,12 @@ std::vector<std::string> buildCreateScripts() {
         "ALTER TABLE MAILS ADD CONSTRAINT PK_MAILS PRIMARY KEY (ID);",
         "ALTER TABLE GROUP_MAIL ADD CONSTRAINT FK_GROUP_GM FOREIGN KEY (IDGROUP) REFERENCES GROUPS (ID) ON "
         "DELETE CASCADE;",
-        "ALTER TABLE GROUP_MAIL ADD CONSTRAINT FK_MAIL_GM FOREIGN KEY (IDMAIL) REFERENCES MAILS (ID) ON DELETE "
+        "ALTER TABLE GROUP_MAIL ADD CONSTRAINT FK_MAIL_GM FOREIGN KEY (IDMAIL) REFERENCES MAILS (ID) ON "
+        "DELETE "
         "CASCADE;",
         "CREATE PROCEDURE AUTODELDUBLIC AS begin /* Procedure Text */ suspend; end",
-        "CREATE TRIGGER GROUPS_BI FOR GROUPS ACTIVE BEFORE INSERT POSITION 0 AS BEGIN IF (NEW.ID IS NULL) THEN "
+        "CREATE TRIGGER GROUPS_BI FOR GROUPS ACTIVE BEFORE INSERT POSITION 0 AS BEGIN IF (NEW.ID IS NULL) "
+        "THEN "
         "NEW.ID = GEN_ID(GEN_GROUPS_ID,1); END",
         "CREATE TRIGGER MAILS_BI FOR MAILS ACTIVE BEFORE INSERT POSITION 0 AS BEGIN IF (NEW.ID IS NULL) THEN "
         "NEW.ID = GEN_ID(GEN_MAILS_ID,1); END",
@@ -89,11 +92,19 @@ private:
 TDbData::TDbData(DbConfig config, DbObserver* observer)
     : m_config(std::move(config)), m_observer(observer), m_createScripts(buildCreateScripts()),
       m_view(std::make_unique<RecordView>()) {
+    if (!m_config.lockFolder.empty() && !std::getenv("FIREBIRD_LOCK")) {
+        std::error_code ec;
+        fs::create_directories(m_config.lockFolder, ec);
+        fs::permissions(m_config.lockFolder, fs::perms::owner_all, ec);
+        ::setenv("FIREBIRD_LOCK", m_config.lockFolder.c_str(), 0);
+    }
     for (int p = 1; p <= CaptionCount; ++p)
         m_captions[static_cast<size_t>(p - 1)] = app::LoadResString(2000 + p);
 }
 
-TDbData::~TDbData() { DbDisconnect(false); }
+TDbData::~TDbData() {
+    DbDisconnect(false);
+}
 
 fb::ConnectParams TDbData::connectParams() const {
     fb::ConnectParams p;
@@ -117,11 +128,13 @@ bool TDbData::DbCreate(const fs::path& path) {
     DbLog log(m_config.dbLogFile);
     if (!log.isOpen() && m_observer)
         m_observer->infoText("Failed to create db_log.txt file.");
-    log << "[TDbData::DbCreate Method]\n" << " - Path file: " + path.string() + "\n";
+    log << "[TDbData::DbCreate Method]\n"
+        << " - Path file: " + path.string() + "\n";
     if (fs::exists(path)) {
         log << " - Path file \"" + path.string() + "\" already exists. Asking for rewrite...";
         if (!m_observer || m_observer->ask(129, true) != DbObserver::Answer::Yes) {
-            log << "NO\n" << "[RETURN_FALSE]\n";
+            log << "NO\n"
+                << "[RETURN_FALSE]\n";
             m_lastError = "The file already exists.";
             return false;
         }
@@ -133,27 +146,37 @@ bool TDbData::DbCreate(const fs::path& path) {
     fb::Database db;
     fb::Transaction tx;
     try {
-        log << " - IBPP::DatabaseFactory...\n" << "   . Mirror File: " + m_workingPath.string() + "\n";
+        log << " - IBPP::DatabaseFactory...\n"
+            << "   . Mirror File: " + m_workingPath.string() + "\n";
         log << " - IBPP::DatabaseFactory...DONE\n";
         log << " - Creating DB...";
         db = fb::Database::create(path, connectParams(), PageSize, "UTF8");
-        log << "DONE\n" << " - Connecting..." << "DONE\n";
+        log << "DONE\n"
+            << " - Connecting..."
+            << "DONE\n";
         log << " - IBPP::TransactionFactory...";
         fb::TransactionOptions options;
         options.isolation = fb::TransactionOptions::Isolation::ReadCommitted;
         options.wait = false;
-        log << "DONE\n" << " - Starting Tr...";
+        log << "DONE\n"
+            << " - Starting Tr...";
         tx = fb::Transaction::start(db, options);
-        log << "DONE\n" << " - IBPP::StatementFactory..." << "DONE\n" << " - Executing scripts...\n";
+        log << "DONE\n"
+            << " - IBPP::StatementFactory..."
+            << "DONE\n"
+            << " - Executing scripts...\n";
         const std::string size = std::to_string(m_config.strFieldSize);
         for (size_t i = 0; i < m_createScripts.size(); ++i) {
             std::string sql = m_createScripts[i];
-            log << "   " + std::to_string(i) + ". " + sql + "\n" << "     - After %STR_SIZE% replacement: ";
+            log << "   " + std::to_string(i) + ". " + sql + "\n"
+                << "     - After %STR_SIZE% replacement: ";
             for (size_t at; (at = sql.find(StrSizeToken)) != std::string::npos;)
                 sql.replace(at, std::char_traits<char>::length(StrSizeToken), size);
-            log << sql + "\n" << "     - ExecuteImmediate...";
+            log << sql + "\n"
+                << "     - ExecuteImmediate...";
             fb::Statement::executeImmediate(db, tx, sql);
-            log << "DONE\n" << "      - CommitRetain...";
+            log << "DONE\n"
+                << "      - CommitRetain...";
             tx.commitRetaining();
             log << "DONE\n";
         }
@@ -162,7 +185,8 @@ bool TDbData::DbCreate(const fs::path& path) {
         db.detach();
     } catch (const std::exception& e) {
         m_lastError = e.what();
-        log << "\n\nError details: " + m_lastError + "\n\n" << "ERROR\n[RETURN_FALSE]\n";
+        log << "\n\nError details: " + m_lastError + "\n\n"
+            << "ERROR\n[RETURN_FALSE]\n";
         tx = fb::Transaction();
         db = fb::Database();
         std::error_code ec;
@@ -195,7 +219,9 @@ bool TDbData::DbConnect() {
     return m_db.attached();
 }
 
-void TDbData::closeView() { m_view->clear(); }
+void TDbData::closeView() {
+    m_view->clear();
+}
 
 void TDbData::DbDisconnect(bool deleteWorkingFile) {
     std::lock_guard lock(m_mutex);
@@ -317,8 +343,9 @@ void TDbData::DbLoadStringSize() {
     options.isolation = fb::TransactionOptions::Isolation::ReadCommitted;
     options.wait = false;
     fb::Transaction tx = fb::Transaction::start(m_db, options);
-    fb::Statement st(m_db, tx,
-                     "select RDB$CHARACTER_LENGTH from RDB$FIELDS \nwhere UPPER(RDB$FIELD_NAME) = 'STANDARTSTRING'");
+    fb::Statement st(
+        m_db, tx,
+        "select RDB$CHARACTER_LENGTH from RDB$FIELDS \nwhere UPPER(RDB$FIELD_NAME) = 'STANDARTSTRING'");
     st.executeQuery();
     if (st.fetch()) {
         auto length = st.getInt(1);
@@ -369,7 +396,8 @@ bool TDbData::DbWriteEmbedded(std::ostream& out) {
     if (ok && bytes.size() <= 0xFFFFFFFFu) {
         auto length = static_cast<std::uint32_t>(bytes.size());
         unsigned char le[4] = {static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
-                               static_cast<unsigned char>(length >> 16), static_cast<unsigned char>(length >> 24)};
+                               static_cast<unsigned char>(length >> 16),
+                               static_cast<unsigned char>(length >> 24)};
         out.write("DBYH", 4);
         out.write(reinterpret_cast<const char*>(le), 4);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

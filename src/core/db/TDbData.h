@@ -25,6 +25,9 @@ namespace corvane::db {
 struct DbConfig {
     std::filesystem::path stateFolder; ///< working copies "KLV_data_<n>.klb"
     std::filesystem::path dbLogFile;   ///< diagnostic log of the last creation ("db_log.txt")
+    /// The engine's lock files (a private folder; the system-wide one may belong to another user). Takes
+    /// effect only when set before the process first uses the engine and FIREBIRD_LOCK is not set.
+    std::filesystem::path lockFolder;
     std::string password = "rivetlamp"; ///< the database password setting
     int strFieldSize = 100;             ///< text column length of new databases
 };
@@ -107,7 +110,8 @@ public:
     void SetRecordFlag(int id, Flag which, int value);
     /// Records the send result of one record; safe to call from the send thread.
     SendStatusWrite SetSendStatus(int id, int result);
-    void SwapRecordFields(int id, int fieldA, const std::string& valueA, int fieldB, const std::string& valueB);
+    void SwapRecordFields(int id, int fieldA, const std::string& valueA, int fieldB,
+                          const std::string& valueB);
     void DeleteRecord(int groupId, int recordId, bool permanently);
     void RemoveFromGroupOrDelete(int groupId, int recordId);
     int DeleteRecordsByValue(const std::string& columnName, const std::string& value);

@@ -70,8 +70,8 @@ void TDbData::MoveToGroup(int groupId, int recordId) {
     std::lock_guard lock(m_mutex);
     if (!Ready())
         return;
-    execMain("Update GROUP_MAIL set IDGROUP=" + std::to_string(groupId) + " where IDMAIL =" +
-             std::to_string(recordId));
+    execMain("Update GROUP_MAIL set IDGROUP=" + std::to_string(groupId) +
+             " where IDMAIL =" + std::to_string(recordId));
     m_modified = true;
 }
 
@@ -84,7 +84,8 @@ void TDbData::ensureGroup(int id, const char* name) {
         if (find.fetch())
             return;
         find.close();
-        execMain("insert into GROUPS (ID, NAME, NOTES) values (" + std::to_string(id) + ", '" + name + "', '')");
+        execMain("insert into GROUPS (ID, NAME, NOTES) values (" + std::to_string(id) + ", '" + name +
+                 "', '')");
     } catch (const fb::FbError& e) {
         m_lastError = e.what(); // work goes on without the group
     }

@@ -60,10 +60,11 @@ int TDbData::InsertRecord(const RecordFields& fields) {
         max.executeQuery();
         id = static_cast<int>((max.fetch() ? max.getInt(1) : 0) + 1);
     }
-    fb::Statement insert(m_db, m_tx,
-                         "insert into MAILS ( ID, ADDRESS, NAME, FIELD3, FIELD4, FIELD5, FIELD6, FIELD7, FIELD8, "
-                         "FIELD9, FIELD10, FIELD11, FIELD12, FIELD13, FIELD14, FIELD15, FIELD16, FIELD17, FIELD18, "
-                         "FIELD19, FIELD20) values ( ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? ,? ,?);");
+    fb::Statement insert(
+        m_db, m_tx,
+        "insert into MAILS ( ID, ADDRESS, NAME, FIELD3, FIELD4, FIELD5, FIELD6, FIELD7, FIELD8, "
+        "FIELD9, FIELD10, FIELD11, FIELD12, FIELD13, FIELD14, FIELD15, FIELD16, FIELD17, FIELD18, "
+        "FIELD19, FIELD20) values ( ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? ,? ,?);");
     insert.setInt(1, id);
     for (int f = 0; f < FieldCount; ++f)
         insert.setString(f + 2, fields[static_cast<size_t>(f)]);
@@ -78,11 +79,12 @@ void TDbData::UpdateRecord(int id, const RecordFields& fields) {
     std::lock_guard lock(m_mutex);
     if (!Ready())
         return;
-    fb::Statement update(m_db, m_tx,
-                         "update MAILS set ADDRESS = ?, NAME = ?, FIELD3 = ?, FIELD4 = ?, FIELD5 = ?, FIELD6 = ?, "
-                         "FIELD7 = ?, FIELD8 = ?, FIELD9 = ?, FIELD10 = ?, FIELD11 = ?, FIELD12 = ?, FIELD13 = ?, "
-                         "FIELD14 = ?, FIELD15 = ?, FIELD16 = ?, FIELD17 = ?, FIELD18 = ?, FIELD19 = ?, FIELD20 = ? "
-                         "where ID = ?");
+    fb::Statement update(
+        m_db, m_tx,
+        "update MAILS set ADDRESS = ?, NAME = ?, FIELD3 = ?, FIELD4 = ?, FIELD5 = ?, FIELD6 = ?, "
+        "FIELD7 = ?, FIELD8 = ?, FIELD9 = ?, FIELD10 = ?, FIELD11 = ?, FIELD12 = ?, FIELD13 = ?, "
+        "FIELD14 = ?, FIELD15 = ?, FIELD16 = ?, FIELD17 = ?, FIELD18 = ?, FIELD19 = ?, FIELD20 = ? "
+        "where ID = ?");
     for (int f = 0; f < FieldCount; ++f)
         update.setString(f + 1, fields[static_cast<size_t>(f)]);
     update.setInt(21, id);
@@ -182,7 +184,8 @@ void TDbData::SwapRecordFields(int id, int fieldA, const std::string& valueA, in
     if (!Ready())
         return;
     fb::Statement st(m_db, m_tx,
-                     "update Mails set " + fieldColumn(fieldA) + " = ?, " + fieldColumn(fieldB) + " = ? where ID = ?");
+                     "update Mails set " + fieldColumn(fieldA) + " = ?, " + fieldColumn(fieldB) +
+                         " = ? where ID = ?");
     st.setString(1, valueB);
     st.setString(2, valueA);
     st.setInt(3, id);

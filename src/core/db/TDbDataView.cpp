@@ -28,10 +28,12 @@ void TDbData::Refresh() {
     std::string where;
     if (m_currentGroup == -1)
         where = " where (ID not in (select IDMail from GROUP_MAIL where IDGroup = " +
-                std::to_string(UnsubscribeGroupId) + " OR IDGroup = " + std::to_string(BouncedGroupId) + ")) ";
-    else
-        where = " where (ID in (select IDMail from GROUP_MAIL where IDGroup = " + std::to_string(m_currentGroup) +
+                std::to_string(UnsubscribeGroupId) + " OR IDGroup = " + std::to_string(BouncedGroupId) +
                 ")) ";
+    else
+        where =
+            " where (ID in (select IDMail from GROUP_MAIL where IDGroup = " + std::to_string(m_currentGroup) +
+            ")) ";
     if (!m_filterCondition.empty())
         where += " and (" + m_filterCondition + ")";
     if (!m_displayCondition.empty())
@@ -103,7 +105,8 @@ bool TDbData::SetOrderColumn(int column, bool ascending) {
     return true;
 }
 
-void TDbData::BulkUpdate(bool useCurrentView, const std::string& setClause, const std::string& extraCondition) {
+void TDbData::BulkUpdate(bool useCurrentView, const std::string& setClause,
+                         const std::string& extraCondition) {
     std::lock_guard lock(m_mutex);
     if (!Ready())
         return;

@@ -40,7 +40,9 @@ struct Provider {
 
 } // namespace
 
-Database::~Database() { release(); }
+Database::~Database() {
+    release();
+}
 
 Database::Database(Database&& other) noexcept : m_attachment(std::exchange(other.m_attachment, nullptr)) {}
 
@@ -55,7 +57,9 @@ Database& Database::operator=(Database&& other) noexcept {
 void Database::release() noexcept {
     if (!m_attachment)
         return;
-    if (!detail::quietly([&](auto* st) { m_attachment->detach(st); })) // the engine refused to detach: drop our reference anyway
+    if (!detail::quietly([&](auto* st) {
+            m_attachment->detach(st);
+        })) // the engine refused to detach: drop our reference anyway
         m_attachment->release();
     m_attachment = nullptr;
 }

@@ -14,8 +14,7 @@ Firebird::IMaster* master();
 [[noreturn]] void throwFbError(Firebird::IStatus* status);
 
 /// Runs `call` with a throwing status wrapper and turns a Firebird exception into FbError.
-template <typename Call>
-auto guarded(Call&& call) {
+template <typename Call> auto guarded(Call&& call) {
     Firebird::ThrowStatusWrapper status(master()->getStatus());
     try {
         if constexpr (std::is_void_v<decltype(call(&status))>) {
@@ -33,8 +32,7 @@ auto guarded(Call&& call) {
 }
 
 /// Runs `call` for clean-up paths that must not throw; true when the engine reported no error.
-template <typename Call>
-bool quietly(Call&& call) noexcept {
+template <typename Call> bool quietly(Call&& call) noexcept {
     Firebird::CheckStatusWrapper status(master()->getStatus());
     call(&status);
     bool ok = !(status.getState() & Firebird::IStatus::STATE_ERRORS);

@@ -20,7 +20,8 @@ constexpr unsigned MaxVarying = 32765;
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -60,8 +61,8 @@ Statement::~Statement() {
 
 void Statement::executeImmediate(Database& db, Transaction& tx, std::string_view sql) {
     guarded([&](auto* st) {
-        db.handle()->execute(st, tx.handle(), static_cast<unsigned>(sql.size()), sql.data(), 3, nullptr, nullptr,
-                             nullptr, nullptr);
+        db.handle()->execute(st, tx.handle(), static_cast<unsigned>(sql.size()), sql.data(), 3, nullptr,
+                             nullptr, nullptr, nullptr);
     });
 }
 
@@ -111,9 +112,15 @@ void Statement::setParam(int param, Param value) {
     m_params[static_cast<size_t>(param - 1)] = std::move(value);
 }
 
-void Statement::setInt(int param, std::int64_t value) { setParam(param, value); }
-void Statement::setString(int param, std::string_view value) { setParam(param, std::string(value)); }
-void Statement::setNull(int param) { setParam(param, std::monostate{}); }
+void Statement::setInt(int param, std::int64_t value) {
+    setParam(param, value);
+}
+void Statement::setString(int param, std::string_view value) {
+    setParam(param, std::string(value));
+}
+void Statement::setNull(int param) {
+    setParam(param, std::monostate{});
+}
 
 // Lays the parameters out in a message of our own form: integers as 64-bit numbers, texts as UTF-8 VARYING.
 // The form is rebuilt only when a kind changes or a text outgrows its room.

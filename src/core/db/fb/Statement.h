@@ -48,7 +48,7 @@ public:
     /// The 1-based column of that name (compared without regard to case), 0 when there is none.
     [[nodiscard]] int columnIndex(std::string_view name) const;
     [[nodiscard]] bool isNull(int column) const;
-    [[nodiscard]] std::int64_t getInt(int column) const;  ///< 0 for null
+    [[nodiscard]] std::int64_t getInt(int column) const;   ///< 0 for null
     [[nodiscard]] std::string getString(int column) const; ///< empty for null
 
 private:

@@ -12,7 +12,9 @@ namespace corvane::db::fb {
 using detail::guarded;
 using detail::master;
 
-Transaction::~Transaction() { release(); }
+Transaction::~Transaction() {
+    release();
+}
 
 Transaction::Transaction(Transaction&& other) noexcept
     : m_transaction(std::exchange(other.m_transaction, nullptr)) {}

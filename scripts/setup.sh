@@ -16,6 +16,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   # tests: Debian's own Python with the modules the tests use (parsing mail, writing spreadsheets)
   python3 python3-openpyxl
+  # tests: real mail servers on 127.0.0.1 (SMTP: aiosmtpd; POP3: dovecot), TLS certificates
+  python3-aiosmtpd dovecot-pop3d openssl
 )
 
 missing=()

@@ -148,6 +148,16 @@ TEST_F(DbFixture, OpeningAnotherFileDiscardsUnsavedEditsAndTheWorkingCopy) {
     EXPECT_EQ(copies, 1);
     EXPECT_EQ(data->LoadRecord(a)->fields[1], "Ann");
     EXPECT_FALSE(data->OpenDatabaseFile(root / "missing.klb"));
+
+    // A file that is no database is refused and the open database stays as it was.
+    std::ofstream(root / "junk.klb") << "not a database";
+    auto working = data->WorkingPath();
+    EXPECT_FALSE(data->OpenDatabaseFile(root / "junk.klb"));
+    EXPECT_FALSE(data->lastError().empty());
+    EXPECT_EQ(data->WorkingPath(), working);
+    EXPECT_TRUE(data->IsConnected());
+    EXPECT_EQ(data->LoadRecord(a)->fields[1], "Ann");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "state"), fs::directory_iterator()), 1);
 }
 
 TEST_F(DbFixture, QuerySaveKeepsOrRollsBackOnTheUsersAnswer) {

@@ -361,12 +361,35 @@ bool TDbData::OpenDatabaseFile(const fs::path& path, bool projectOpen) {
         return false;
     if (projectOpen && (!m_observer || m_observer->ask(132, false) != DbObserver::Answer::Yes))
         return false;
-    m_currentFile = path;
+    // Copy and try the new file first: a file that is no database leaves the open one as it was.
+    const fs::path previous = m_workingPath;
+    fs::path candidate;
+    try {
+        candidate = DbMakeWorkingPath();
+        fs::copy_file(path, candidate, fs::copy_options::overwrite_existing);
+        fs::permissions(candidate, fs::perms::owner_read | fs::perms::owner_write);
+        fb::Database probe = fb::Database::attach(candidate, connectParams());
+        probe.detach();
+    } catch (const std::exception& e) {
+        m_lastError = std::string("The file cannot be opened as a recipient database: ") + e.what();
+        std::error_code ec;
+        if (!candidate.empty())
+            fs::remove(candidate, ec);
+        m_workingPath = previous;
+        return false;
+    }
+    m_workingPath = previous;
     DbDisconnect(true);
-    DbOpenCopy(path);
-    DbConnect();
-    BulkUpdate(false, " Sending = 1 ", " (Sending <> 1) ");
-    DbCommit(false);
+    m_workingPath = candidate;
+    m_currentFile = path;
+    try {
+        DbConnect();
+        BulkUpdate(false, " Sending = 1 ", " (Sending <> 1) ");
+        DbCommit(false);
+    } catch (const fb::FbError& e) {
+        m_lastError = e.what();
+        return false;
+    }
     return true;
 }
 

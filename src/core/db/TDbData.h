@@ -81,7 +81,8 @@ public:
     bool DbQuerySave();
     void DbLoadStringSize();
     /// Opens a user file: a working copy, attached, every record selected. `projectOpen` makes it ask
-    /// before replacing a project's database. False when the file is missing or the user declined.
+    /// before replacing a project's database. False when the file is missing, the user declined, or the
+    /// file is no database (lastError() says why; the database that was open stays open).
     bool OpenDatabaseFile(const std::filesystem::path& path, bool projectOpen = false);
     /// Opens `defaultDbPath` when that file exists (true), otherwise starts an empty database (false;
     /// an unreachable non-empty setting is reported through the observer first).

@@ -10,18 +10,19 @@ namespace corvane::servers {
 
 namespace {
 
-std::string authLabel(bool authenticate) { return app::LoadResString(authenticate ? 508 : 506); }
+std::string authLabel(bool authenticate) {
+    return app::LoadResString(authenticate ? 508 : 506);
+}
 
 } // namespace
 
 std::optional<TrialError> SessionTrialTarget::connect(const std::string& host, int method,
                                                       const std::string& user, const std::string& password,
                                                       int port, int connectionType) {
-    const auto authMethod =
-        method == 0 ? transmit::SmtpAuthMethod::None
-                    : (method == 1 ? transmit::SmtpAuthMethod::CramMd5
-                                   : (method == 2 ? transmit::SmtpAuthMethod::Login
-                                                  : transmit::SmtpAuthMethod::Automatic));
+    const auto authMethod = method == 0 ? transmit::SmtpAuthMethod::None
+                                        : (method == 1 ? transmit::SmtpAuthMethod::CramMd5
+                                                       : (method == 2 ? transmit::SmtpAuthMethod::Login
+                                                                      : transmit::SmtpAuthMethod::Automatic));
     try {
         m_session.connect(host, authMethod, user, password, port,
                           transmit::SmtpConnectionTypeFrom(connectionType));
@@ -51,10 +52,11 @@ DetectionResult DetectSmtpSettings(SmtpTrialTarget& target, const std::string& h
                                    std::span<const DetectionRow> rows) {
     for (const DetectionRow& row : rows) {
         const std::string where = " ( " + host + ":" + std::to_string(row.port) + " / " +
-                                  authLabel(row.authenticate) + " / " + ConnectionTypeLabel(row.connectionType) +
-                                  " )";
+                                  authLabel(row.authenticate) + " / " +
+                                  ConnectionTypeLabel(row.connectionType) + " )";
         target.disconnect(false);
-        auto error = target.connect(host, row.authenticate ? 5 : 0, user, password, row.port, row.connectionType);
+        auto error =
+            target.connect(host, row.authenticate ? 5 : 0, user, password, row.port, row.connectionType);
         if (error) {
             app::AppendLogLine(logPath, app::LoadResString(489) + where);
             if (error->certificate)
@@ -72,8 +74,61 @@ std::string DetectionQuestion(const DetectionResult& result) {
     return result.port == 25 ? kDetectionPort25Question : kDetectionSaveQuestion;
 }
 
-ConnectionTestResult TestSmtpConnection(SmtpTrialTarget& target, const std::string& host, const std::string& user,
-                                        const std::string& password, int port, int authMode, int connectionType,
+void ApplyDetectedSettings(ServerEntry& entry, const DetectionResult& found, const std::string& user,
+                           const std::string& password) {
+    entry.smtpPort = found.port;
+    entry.smtpConnectionType = found.connectionType;
+    entry.smtpAuthType = found.authenticated ? 5 : 0;
+    if (found.authenticated) {
+        entry.smtpVerifMethod = 0;
+        entry.smtpUserName = user;
+        entry.smtpPassword = password;
+    } else {
+        entry.smtpUserName.clear();
+        entry.smtpPassword.clear();
+    }
+}
+
+std::optional<SetupFieldProblem> CheckInitialSetup(const InitialSetupFields& fields) {
+    using Field = SetupFieldProblem::Field;
+    if (fields.from.empty())
+        return SetupFieldProblem{Field::From, "Please input Mail address."};
+    if (fields.name.empty())
+        return SetupFieldProblem{Field::Name, "Please input Name."};
+    if (fields.smtpServer.empty())
+        return SetupFieldProblem{Field::SmtpServer, "Please input SMTP server address."};
+    if (fields.userId.empty())
+        return SetupFieldProblem{Field::UserId, "Please input ID."};
+    if (fields.password.empty())
+        return SetupFieldProblem{Field::Password, "Please input Password."};
+    return std::nullopt;
+}
+
+std::optional<SetupFieldProblem> CheckAutomaticSetup(const std::string& from, const std::string& smtpServer) {
+    if (from.empty())
+        return SetupFieldProblem{SetupFieldProblem::Field::From, "Please input Mail address."};
+    if (smtpServer.empty())
+        return SetupFieldProblem{SetupFieldProblem::Field::SmtpServer, "Please input SMTP server address."};
+    return std::nullopt;
+}
+
+void ApplyInitialSetup(ServerEntry& entry, const DetectionResult& found, const InitialSetupFields& fields) {
+    ApplyDetectedSettings(entry, found, fields.userId, fields.password);
+    entry.from = fields.from;
+    entry.name = fields.name;
+    entry.smtpServer = fields.smtpServer;
+    entry.userId = fields.userId;
+    entry.password = fields.password;
+}
+
+bool NeedsInitialSetup(const ServerEntry& entry) {
+    return entry.smtpServer.empty() || entry.smtpUserName.empty() || entry.smtpPassword.empty() ||
+           entry.from.empty();
+}
+
+ConnectionTestResult TestSmtpConnection(SmtpTrialTarget& target, const std::string& host,
+                                        const std::string& user, const std::string& password, int port,
+                                        int authMode, int connectionType,
                                         const std::filesystem::path& logPath) {
     app::ResetLogFile(logPath);
     app::SetLogSwitch(true);
@@ -98,8 +153,8 @@ ConnectionTestResult TestSmtpConnection(SmtpTrialTarget& target, const std::stri
             if (current == port)
                 app::AppendLogLine(logPath, app::LoadResString(488) + where);
             else
-                app::AppendLogLine(logPath,
-                                   "Port setting is incorrect, change to port " + std::to_string(current) + ".");
+                app::AppendLogLine(logPath, "Port setting is incorrect, change to port " +
+                                                std::to_string(current) + ".");
             target.disconnect(true);
             return {current == port, current};
         }
@@ -108,9 +163,9 @@ ConnectionTestResult TestSmtpConnection(SmtpTrialTarget& target, const std::stri
             app::AppendLogLine(logPath, error->message);
         }
         target.disconnect(false);
-        current = transmit::NextSmtpFallbackPort(
-            method == 0 ? transmit::SmtpAuthMethod::None : transmit::SmtpAuthMethod::Automatic,
-            transmit::SmtpConnectionTypeFrom(type), wasTried);
+        current = transmit::NextSmtpFallbackPort(method == 0 ? transmit::SmtpAuthMethod::None
+                                                             : transmit::SmtpAuthMethod::Automatic,
+                                                 transmit::SmtpConnectionTypeFrom(type), wasTried);
         if (current == 0)
             return {};
     }

@@ -2,6 +2,7 @@
 // Trial connections to an SMTP server without sending mail: the automatic set-up that finds a working
 // port, encryption and authentication, and the connection test of the configured settings.
 
+#include "servers/ServerEntry.h"
 #include "transmit/SmtpSession.h"
 
 #include <array>
@@ -87,10 +88,47 @@ struct DetectionResult {
 /// The question the set-up asks before it stores a found result.
 [[nodiscard]] std::string DetectionQuestion(const DetectionResult& result);
 
+/// Stores a found result in `entry`: port, connection type and authentication mode (5 with authentication,
+/// else 0). With authentication the method becomes 0 ("Password") and the SMTP user name and password take
+/// `user` and `password`; without it both are emptied and the method stays. Used by "Automatic" and by
+/// Initial Setup's "Connect".
+void ApplyDetectedSettings(ServerEntry& entry, const DetectionResult& found, const std::string& user,
+                           const std::string& password);
+
+/// The fields of the Initial Setup dialog.
+struct InitialSetupFields {
+    std::string from;
+    std::string name;
+    std::string smtpServer;
+    std::string userId;
+    std::string password;
+};
+
+/// A required field left empty: which one, and the warning the dialog shows (caption "Notification").
+struct SetupFieldProblem {
+    enum class Field { From, Name, SmtpServer, UserId, Password } field;
+    const char* message;
+};
+
+/// Initial Setup's check before "Connect": every field is required, checked in the order of the struct.
+[[nodiscard]] std::optional<SetupFieldProblem> CheckInitialSetup(const InitialSetupFields& fields);
+
+/// "Automatic"'s check before the detection: the sender's address, then the SMTP server.
+[[nodiscard]] std::optional<SetupFieldProblem> CheckAutomaticSetup(const std::string& from,
+                                                                   const std::string& smtpServer);
+
+/// Initial Setup's "Connect" after the user agreed to save: the detected settings with the user ID and
+/// password as SMTP credentials, then sender, name, server, user ID and password from the fields.
+void ApplyInitialSetup(ServerEntry& entry, const DetectionResult& found, const InitialSetupFields& fields);
+
+/// True when the standard entry lacks the SMTP server, SMTP user name, SMTP password or sender address, so
+/// the program opens Initial Setup at start-up.
+[[nodiscard]] bool NeedsInitialSetup(const ServerEntry& entry);
+
 /// The outcome of Test Connection.
 struct ConnectionTestResult {
-    bool passed = false;  ///< the configured port works
-    int workingPort = 0;  ///< the port that worked (0 when none did)
+    bool passed = false; ///< the configured port works
+    int workingPort = 0; ///< the port that worked (0 when none did)
 };
 
 /// Test Connection: empties the log at `logPath` and switches log writing on, then tries the configured

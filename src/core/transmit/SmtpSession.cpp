@@ -1,0 +1,394 @@
+#include "transmit/SmtpSession.h"
+
+#include "app/StringTable.h"
+#include "transmit/CurlGlobal.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace corvane::transmit {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool isRefusal(SmtpErrc code) {
+    switch (code) {
+    case SmtpErrc::Greeting:
+    case SmtpErrc::Ehlo:
+    case SmtpErrc::Helo:
+    case SmtpErrc::StartTls:
+    case SmtpErrc::AuthLogin:
+    case SmtpErrc::AuthLoginUser:
+    case SmtpErrc::AuthLoginPassword:
+    case SmtpErrc::AuthPlain:
+    case SmtpErrc::AuthCramMd5:
+    case SmtpErrc::AuthCramMd5Digest:
+    case SmtpErrc::AuthNtlm:
+    case SmtpErrc::MailFrom:
+    case SmtpErrc::RcptTo:
+    case SmtpErrc::Data:
+    case SmtpErrc::EndOfMessage:
+    case SmtpErrc::UnexpectedReply:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/// The host as it goes into the URL, or an empty text when it could change anything but the host.
+std::string urlHost(const std::string& host) {
+    if (host.empty())
+        return {};
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        const std::string inner = host.substr(1, host.size() - 2);
+        return urlHost(inner).empty() || inner.find(':') == std::string::npos ? std::string() : host;
+    }
+    const bool ipv6 = host.find(':') != std::string::npos;
+    for (unsigned char c : host) {
+        if (c <= 0x20 || c == 0x7f || std::strchr("/?#@\\[]<>\"'`{}|^%", c) != nullptr)
+            return {};
+        if (ipv6 && !std::isxdigit(c) && c != ':' && c != '.')
+            return {};
+    }
+    return ipv6 ? "[" + host + "]" : host;
+}
+
+/// An address as it goes into MAIL FROM or RCPT TO, or nothing when it would break the command line.
+bool commandSafe(std::string_view address) {
+    return address.find_first_of(std::string_view("\r\n\0<>", 5)) == std::string_view::npos;
+}
+
+} // namespace
+
+SmtpSession::SmtpSession() {
+    InitCurlGlobal();
+}
+
+SmtpSession::~SmtpSession() {
+    std::lock_guard operation(m_operation);
+    closeConnection(false);
+}
+
+void SmtpSession::setTimeout(std::chrono::milliseconds timeout) {
+    m_timeout = std::max(timeout, std::chrono::milliseconds(1));
+}
+
+void SmtpSession::setAllowUntrustedCert(bool allow) {
+    m_allowUntrusted = allow;
+}
+
+void SmtpSession::createHandles() {
+    m_multi.reset(curl_multi_init());
+    m_easy.reset(curl_easy_init());
+    if (!m_multi || !m_easy)
+        throw SmtpError(SmtpErrc::TlsSetup, app::LoadResString(625), lastReplyCode(), lastReplyText(),
+                        kFailureCannotConnect);
+    {
+        std::lock_guard lock(m_socketLock);
+        m_wakeTarget = m_multi.get();
+    }
+    CURL* e = m_easy.get();
+    const long responseSeconds = static_cast<long>((m_timeout.count() + 999) / 1000) + 1;
+    curl_easy_setopt(e, CURLOPT_URL, m_url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl_easy_setopt(e, CURLOPT_PROXY, ""); // a direct connection whatever the environment says
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // The debug stream is how replies and steps are followed; with our own callback libcurl prints nothing.
+    curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &SmtpSession::onDebug);
+    curl_easy_setopt(e, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &SmtpSession::onWrite);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(e, CURLOPT_READFUNCTION, &SmtpSession::onRead);
+    curl_easy_setopt(e, CURLOPT_READDATA, this);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &SmtpSession::onProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &SmtpSession::onOpenSocket);
+    curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &SmtpSession::onCloseSocket);
+    curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, this);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, m_errorBuffer);
+    curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, responseSeconds);
+    curl_easy_setopt(e, CURLOPT_USE_SSL,
+                     m_type == SmtpConnectionType::Plain ? static_cast<long>(CURLUSESSL_NONE)
+                                                         : static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, m_allowUntrusted ? 0L : 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, m_allowUntrusted ? 0L : 2L);
+    if (m_method != SmtpAuthMethod::None) {
+        curl_easy_setopt(e, CURLOPT_USERNAME, m_user.c_str());
+        curl_easy_setopt(e, CURLOPT_PASSWORD, m_password.c_str());
+        const char* options = m_method == SmtpAuthMethod::Login ? "AUTH=LOGIN"
+                              : m_method == SmtpAuthMethod::CramMd5
+                                  ? "AUTH=CRAM-MD5"
+                                  : "AUTH=NTLM;AUTH=CRAM-MD5;AUTH=LOGIN;AUTH=PLAIN";
+        curl_easy_setopt(e, CURLOPT_LOGIN_OPTIONS, options);
+    }
+}
+
+void SmtpSession::closeConnection(bool graceful) {
+    if (!graceful)
+        interruptSockets(); // whatever libcurl still tries on these sockets (QUIT) fails at once
+    {
+        std::lock_guard lock(m_socketLock);
+        m_wakeTarget = nullptr;
+    }
+    m_easy.reset();
+    m_multi.reset(); // closes the kept connection; QUIT goes out when the socket is still intact
+    curl_slist_free_all(m_recipients);
+    m_recipients = nullptr;
+    m_upload = {};
+    m_uploadPos = 0;
+}
+
+void SmtpSession::interruptSockets() {
+    std::lock_guard lock(m_socketLock);
+    for (curl_socket_t socket : m_sockets)
+        ::shutdown(socket, SHUT_RDWR);
+    if (m_wakeTarget != nullptr)
+        curl_multi_wakeup(m_wakeTarget);
+}
+
+void SmtpSession::connect(const std::string& host, SmtpAuthMethod method, const std::string& user,
+                          const std::string& password, int port, SmtpConnectionType type) {
+    const std::uint64_t epoch = m_epoch.load();
+    std::lock_guard operation(m_operation);
+    m_open = false;
+    closeConnection(false);
+
+    const std::string hostPart = urlHost(host);
+    if (hostPart.empty() || port <= 0 || port > 65535)
+        throw SmtpError(SmtpErrc::ConnectFailed,
+                        "Invalid SMTP server address: " + host + ":" + std::to_string(port), lastReplyCode(),
+                        lastReplyText(), kFailureCannotConnect);
+    m_url =
+        (type == SmtpConnectionType::Tls ? "smtps://" : "smtp://") + hostPart + ":" + std::to_string(port);
+    m_method = method;
+    m_user = method == SmtpAuthMethod::None ? std::string() : user;
+    m_password = method == SmtpAuthMethod::None ? std::string() : password;
+    m_type = type;
+
+    try {
+        createHandles();
+        curl_easy_setopt(m_easy.get(), CURLOPT_CUSTOMREQUEST, "NOOP");
+        curl_easy_setopt(m_easy.get(), CURLOPT_NOBODY, 1L);
+        runTransfer(epoch);
+    } catch (...) {
+        closeConnection(false);
+        throw;
+    }
+    m_open = true;
+    if (m_epoch.load() != epoch) {
+        // A disconnect from another thread came in while the session was being opened.
+        m_open = false;
+        closeConnection(false);
+        throw cancelledError();
+    }
+}
+
+void SmtpSession::sendMessage(std::string_view sender, const std::vector<std::string>& recipients,
+                              std::string_view data) {
+    const std::uint64_t epoch = m_epoch.load();
+    std::lock_guard operation(m_operation);
+    if (!m_open)
+        throw SmtpError(SmtpErrc::NotConnected, app::LoadResString(5018), lastReplyCode(), lastReplyText(),
+                        kFailureDisconnected);
+    auto invalid = [&](const std::string& message) {
+        return SmtpError(SmtpErrc::InvalidAddress, message, lastReplyCode(), lastReplyText(),
+                         lastReplyCode());
+    };
+    if (!commandSafe(sender))
+        throw invalid("Invalid sender address: " + std::string(sender));
+    if (recipients.empty())
+        throw invalid("No recipient address.");
+    for (const std::string& address : recipients) {
+        if (address.empty() || !commandSafe(address))
+            throw invalid("Invalid recipient address: " + address);
+    }
+
+    try {
+        if (!m_easy)
+            createHandles(); // the last connection ended with a refusal: start a fresh one
+        curl_slist_free_all(m_recipients);
+        m_recipients = nullptr;
+        for (const std::string& address : recipients) {
+            curl_slist* next = curl_slist_append(m_recipients, ("<" + address + ">").c_str());
+            if (next == nullptr)
+                throw std::bad_alloc();
+            m_recipients = next;
+        }
+        const std::string from = "<" + std::string(sender) + ">";
+        CURL* e = m_easy.get();
+        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, nullptr);
+        curl_easy_setopt(e, CURLOPT_NOBODY, 0L);
+        curl_easy_setopt(e, CURLOPT_MAIL_FROM, from.c_str());
+        curl_easy_setopt(e, CURLOPT_MAIL_RCPT, m_recipients);
+        curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(data.size()));
+        m_upload = data;
+        m_uploadPos = 0;
+        runTransfer(epoch);
+    } catch (const SmtpError& error) {
+        // Whatever libcurl kept of this connection belongs to a failed transaction: never reuse it.
+        closeConnection(false);
+        if (!isRefusal(error.code()))
+            m_open = false;
+        throw;
+    } catch (...) {
+        closeConnection(false);
+        m_open = false;
+        throw;
+    }
+    m_upload = {};
+    m_uploadPos = 0;
+}
+
+void SmtpSession::disconnect(bool graceful) noexcept {
+    if (!m_operation.try_lock()) {
+        // A command runs on the owner thread: stop it; the owner closes the connection.
+        m_epoch.fetch_add(1);
+        m_open = false;
+        interruptSockets();
+        return;
+    }
+    std::lock_guard operation(m_operation, std::adopt_lock);
+    m_epoch.fetch_add(1);
+    const bool wasOpen = m_open.exchange(false);
+    closeConnection(graceful && wasOpen);
+}
+
+SmtpError SmtpSession::cancelledError() const {
+    TransferFailure failure;
+    failure.cancelled = true;
+    return m_trace.error(failure, m_method);
+}
+
+void SmtpSession::noteActivity() {
+    m_lastActivity = Clock::now();
+}
+
+bool SmtpSession::shouldAbort() {
+    if (m_abort != Abort::None)
+        return true;
+    if (m_epoch.load() != m_runEpoch)
+        m_abort = Abort::Cancelled;
+    else if (Clock::now() - m_lastActivity > m_timeout)
+        m_abort = Abort::Timeout;
+    return m_abort != Abort::None;
+}
+
+void SmtpSession::runTransfer(std::uint64_t epoch) {
+    m_runEpoch = epoch;
+    m_abort = Abort::None;
+    m_errorBuffer[0] = '\0';
+    m_trace.startTransfer(m_type == SmtpConnectionType::Tls);
+    noteActivity();
+    if (shouldAbort())
+        throw cancelledError();
+
+    CURLM* multi = m_multi.get();
+    CURL* easy = m_easy.get();
+    curl_multi_add_handle(multi, easy);
+    bool finished = false;
+    CURLcode result = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_RECV_ERROR;
+            finished = true;
+        }
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+                result = message->data.result;
+                finished = true;
+            }
+        }
+        if (finished || running == 0 || shouldAbort())
+            break;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            m_timeout - (Clock::now() - m_lastActivity));
+        const int waitMs = static_cast<int>(std::clamp<long long>(left.count() + 1, 1, 1000));
+        curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
+    }
+    long systemError = 0;
+    curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &systemError);
+    curl_multi_remove_handle(multi, easy); // an unfinished transfer ends here; its connection is dropped
+    if (m_epoch.load() != m_runEpoch)
+        m_abort = Abort::Cancelled; // the socket shutdown may have surfaced first as a receive error
+    if (m_abort == Abort::None && finished && result == CURLE_OK)
+        return;
+    if (m_abort == Abort::None && !finished)
+        result = CURLE_RECV_ERROR;
+    TransferFailure failure;
+    failure.curlCode = result;
+    failure.curlDetail = m_errorBuffer;
+    failure.systemError = static_cast<int>(systemError);
+    failure.timedOut = m_abort == Abort::Timeout;
+    failure.cancelled = m_abort == Abort::Cancelled;
+    throw m_trace.error(failure, m_method);
+}
+
+int SmtpSession::onDebug(CURL*, curl_infotype type, char* data, size_t size, void* self) {
+    auto* session = static_cast<SmtpSession*>(self);
+    switch (type) {
+    case CURLINFO_HEADER_IN:
+        session->noteActivity();
+        session->m_trace.replyLineReceived(std::string_view(data, size));
+        break;
+    case CURLINFO_HEADER_OUT:
+        session->noteActivity();
+        session->m_trace.commandSent(std::string_view(data, size));
+        break;
+    case CURLINFO_DATA_IN:
+    case CURLINFO_DATA_OUT:
+    case CURLINFO_SSL_DATA_IN:
+    case CURLINFO_SSL_DATA_OUT:
+        session->noteActivity();
+        break;
+    default:
+        break; // libcurl's own remarks are not kept
+    }
+    return 0;
+}
+
+int SmtpSession::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<SmtpSession*>(self)->shouldAbort() ? 1 : 0;
+}
+
+size_t SmtpSession::onRead(char* buffer, size_t size, size_t count, void* self) {
+    auto* session = static_cast<SmtpSession*>(self);
+    const size_t n = std::min(size * count, session->m_upload.size() - session->m_uploadPos);
+    std::memcpy(buffer, session->m_upload.data() + session->m_uploadPos, n);
+    session->m_uploadPos += n;
+    session->noteActivity();
+    return n;
+}
+
+size_t SmtpSession::onWrite(char*, size_t size, size_t count, void*) {
+    return size * count;
+}
+
+curl_socket_t SmtpSession::onOpenSocket(void* self, curlsocktype, struct curl_sockaddr* address) {
+    auto* session = static_cast<SmtpSession*>(self);
+    const int socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (socket < 0)
+        return CURL_SOCKET_BAD;
+    std::lock_guard lock(session->m_socketLock);
+    session->m_sockets.insert(socket);
+    return socket;
+}
+
+int SmtpSession::onCloseSocket(void* self, curl_socket_t socket) {
+    auto* session = static_cast<SmtpSession*>(self);
+    std::lock_guard lock(session->m_socketLock);
+    session->m_sockets.erase(socket);
+    return ::close(socket);
+}
+
+} // namespace corvane::transmit

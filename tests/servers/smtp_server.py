@@ -1,0 +1,163 @@
+#!/usr/bin/python3
+"""A scriptable SMTP server on 127.0.0.1 for the session tests (aiosmtpd).
+
+It binds a free port, prints "PORT <n>" on standard output when it accepts connections and runs until it is
+terminated. What arrives is appended as JSON lines to the --record file, one object per event:
+  {"event": "connect"}
+  {"event": "auth", "mechanism": "LOGIN", "user": "jo"}
+  {"event": "mail", "from": "a@x", "rcpt": ["b@y", ...], "data_hex": "..."}
+  {"event": "quit"}
+  {"event": "dropped"}
+Faults are switched on by options (see --help).
+"""
+
+import argparse
+import asyncio
+import hmac
+import json
+import secrets
+import signal
+import ssl
+import sys
+import warnings
+
+from aiosmtpd.smtp import MISSING, SMTP, AuthResult, LoginPassword
+
+FOREVER = 24 * 3600
+warnings.simplefilter("ignore", DeprecationWarning)
+
+parser = argparse.ArgumentParser()
+parser.add_argument("--record", required=True, help="file the events are appended to")
+parser.add_argument("--tls", choices=["none", "starttls", "implicit"], default="none")
+parser.add_argument("--cert")
+parser.add_argument("--key")
+parser.add_argument("--auth", default="", help="mechanisms offered, comma separated: LOGIN,PLAIN,CRAM-MD5")
+parser.add_argument("--user", default="user")
+parser.add_argument("--password", default="secret")
+parser.add_argument("--auth-required", action="store_true", help="refuse MAIL before a successful AUTH")
+parser.add_argument("--greeting", help="send this reply instead of the 220 greeting and close")
+parser.add_argument("--refuse-rcpt", action="append", default=[], help="answer 550 to this recipient")
+parser.add_argument("--refuse-data", action="store_true", help="answer 554 to DATA")
+parser.add_argument("--refuse-eom", action="store_true", help="answer 554 to the end of the message")
+parser.add_argument("--drop-in-data", action="store_true", help="close the connection after the first DATA line")
+parser.add_argument("--stall", choices=["none", "greeting", "mail", "eom", "quit"], default="none",
+                    help="stop answering at this point")
+options = parser.parse_args()
+
+offered = {m.strip().upper() for m in options.auth.split(",") if m.strip()}
+
+
+def record(event, **fields):
+    with open(options.record, "a", encoding="ascii") as out:
+        out.write(json.dumps(dict(event=event, **fields)) + "\n")
+
+
+def check_user(server, session, envelope, mechanism, auth_data):
+    ok = (auth_data.login == options.user.encode() and auth_data.password == options.password.encode())
+    if ok:
+        record("auth", mechanism=mechanism, user=auth_data.login.decode("latin-1"))
+    return AuthResult(success=ok, handled=False, auth_data=auth_data)
+
+
+class ScriptedSmtp(SMTP):
+    async def _handle_client(self):
+        record("connect")
+        if options.stall == "greeting":
+            await asyncio.sleep(FOREVER)
+            return
+        if options.greeting:
+            await self.push(options.greeting)
+            self.transport.close()
+            return
+        await super()._handle_client()
+
+    async def auth_CRAM__MD5(self, _, args):
+        challenge = ("<%s@corvane.test>" % secrets.token_hex(8)).encode()
+        answer = await self.challenge_auth(challenge)
+        if answer is MISSING:
+            return AuthResult(success=False, handled=True)
+        user, _, digest = answer.decode("latin-1").rpartition(" ")
+        expected = hmac.new(options.password.encode(), challenge, "md5").hexdigest()
+        ok = user == options.user and hmac.compare_digest(digest, expected)
+        if ok:
+            record("auth", mechanism="CRAM-MD5", user=user)
+        return AuthResult(success=ok, handled=False, auth_data=LoginPassword(user.encode(), b""))
+
+    async def smtp_MAIL(self, arg):
+        if options.stall == "mail":
+            await asyncio.sleep(FOREVER)
+            return
+        await super().smtp_MAIL(arg)
+
+    async def smtp_DATA(self, arg):
+        if options.refuse_data and self.envelope.rcpt_tos:
+            await self.push("554 5.3.0 No data accepted today")
+            return
+        if options.drop_in_data and self.envelope.rcpt_tos:
+            await self.push("354 End data with <CR><LF>.<CR><LF>")
+            await self._reader.readuntil(b"\r\n")
+            record("dropped")
+            self.transport.abort()
+            return
+        await super().smtp_DATA(arg)
+
+
+class Handler:
+    async def handle_EHLO(self, server, session, envelope, hostname, responses):
+        session.host_name = hostname
+        if not offered:
+            responses = [r for r in responses if not r.startswith("250-AUTH")]
+        return responses
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address in options.refuse_rcpt:
+            return "550 5.1.1 <%s>: Recipient address rejected" % address
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
+    async def handle_DATA(self, server, session, envelope):
+        if options.stall == "eom":
+            await asyncio.sleep(FOREVER)
+        if options.refuse_eom:
+            return "554 5.6.0 Message refused"
+        record("mail", **{"from": envelope.mail_from, "rcpt": list(envelope.rcpt_tos),
+                          "data_hex": envelope.original_content.hex()})
+        return "250 2.0.0 Queued"
+
+    async def handle_QUIT(self, server, session, envelope):
+        record("quit")
+        if options.stall == "quit":
+            await asyncio.sleep(FOREVER)
+        return "221 Bye"
+
+
+def tls_context():
+    context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    context.load_cert_chain(options.cert, options.key)
+    return context
+
+
+async def main():
+    loop = asyncio.get_running_loop()
+    context = tls_context() if options.tls != "none" else None
+    excluded = [m for m in ("LOGIN", "PLAIN", "CRAM-MD5") if m not in offered]
+
+    def factory():
+        return ScriptedSmtp(Handler(), hostname="corvane.test", loop=loop, authenticator=check_user,
+                            auth_require_tls=False, auth_required=options.auth_required,
+                            auth_exclude_mechanism=excluded,
+                            tls_context=context if options.tls == "starttls" else None,
+                            require_starttls=options.tls == "starttls")
+
+    server = await loop.create_server(factory, "127.0.0.1", 0,
+                                      ssl=context if options.tls == "implicit" else None)
+    stop = loop.create_future()
+    loop.add_signal_handler(signal.SIGTERM, stop.set_result, None)
+    print("PORT %d" % server.sockets[0].getsockname()[1], flush=True)
+    await stop
+    server.close()
+
+
+if __name__ == "__main__":
+    asyncio.run(main())
+    sys.exit(0)

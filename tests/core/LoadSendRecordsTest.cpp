@@ -32,7 +32,7 @@ TEST_F(DbFixture, LoadSendRecordsModes) {
     const Case cases[] = {
         {"all", SelectionMode::All, "", "", {1, 2, 3}},
         {"selected", SelectionMode::Selected, "", "", {1, 3}},
-        {"unsent", SelectionMode::Unsent, "", "", {3}},
+        {"unsent or failed", SelectionMode::Unsent, "", "", {2, 3}},
         {"group", SelectionMode::Group, "Club", "", {3}},
         {"unknown group", SelectionMode::Group, "Nobody", "", {}},
         {"contains", SelectionMode::Contains, "", "example", {1, 2, 3}},

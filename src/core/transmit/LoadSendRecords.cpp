@@ -22,7 +22,8 @@ std::size_t LoadSendRecords(db::TDbData& data, SelectionMode mode, const std::st
             condition = "WHERE SENDING=1";
             break;
         case SelectionMode::Unsent:
-            condition = "WHERE SENDED=0";
+            // "Not yet sent" means not delivered: a failed mail (2) is sent again with the unsent (0).
+            condition = "WHERE SENDED<>1";
             break;
         case SelectionMode::Group:
             condition = "WHERE ID in(select (IDMAIL) from GROUP_MAIL where IDGROUP=" +

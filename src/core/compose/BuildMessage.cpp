@@ -1,0 +1,300 @@
+#include "compose/BuildMessage.h"
+
+#include "app/FolderHelpers.h"
+#include "app/LogWriter.h"
+#include "app/StringTable.h"
+#include "compose/AttachmentFiles.h"
+#include "compose/HeaderEncoder.h"
+#include "compose/ListText.h"
+#include "compose/MimeParts.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <random>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvane::compose {
+
+namespace {
+
+constexpr int StringRecipient = 505;
+constexpr char Preamble[] = "This is a multi-part message in MIME format";
+
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+/// An entry of a file list that names a web address rather than a file.
+bool IsWebAddress(std::string_view entry) {
+    return Contains(entry, "http:") || Contains(entry, "https:");
+}
+
+/// A bare file name lies in the preview folder; an entry with a path is taken as it stands.
+std::string ResolveHtmlFile(const MessageInput& input, const std::string& entry) {
+    if (entry.find_first_of("/\\") != std::string::npos)
+        return entry;
+    std::string path = input.previewFolder.string();
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    return path + entry;
+}
+
+/// The file's bytes; empty when it cannot be read.
+std::string ReadDocument(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string bytes;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        bytes.resize(static_cast<size_t>(info.st_size));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += static_cast<size_t>(got);
+        }
+        bytes.resize(done);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+/// The recipients by "AddrSetType" and the log text that names them.
+struct Recipients {
+    std::vector<MailAddress> to, cc, bcc;
+    std::string log;
+};
+
+Recipients SortRecipients(const std::string& line, int addrSetType) {
+    Recipients result;
+    result.to = ParseRecipientLine(line);
+    result.log = app::LoadResString(StringRecipient) + " ";
+    std::vector<std::string> entries;
+    if (addrSetType == 0) {
+        for (const MailAddress& address : result.to)
+            entries.push_back("(To:)" + address.address);
+    } else if ((addrSetType == 1 || addrSetType == 2) && !result.to.empty()) {
+        std::vector<MailAddress>& moved = addrSetType == 1 ? result.cc : result.bcc;
+        const std::string label = addrSetType == 1 ? "(Cc:)" : "(Bcc:)";
+        entries.push_back("(To:)" + result.to.front().address);
+        for (size_t i = 1; i < result.to.size(); ++i) {
+            entries.push_back(label + result.to[i].address);
+            moved.push_back(result.to[i]);
+        }
+        result.to.resize(1);
+    }
+    for (size_t i = 0; i < entries.size(); ++i)
+        result.log += (i == 0 ? "" : " / ") + entries[i];
+    return result;
+}
+
+std::string Headers(const MessageInput& input, const Recipients& recipients) {
+    const HeaderEncoder encoder(input.charsetRow);
+    MailAddress from = ParseMailAddress(input.senderAddress);
+    if (!input.senderName.empty())
+        from.name = input.senderName;
+    std::string headers = encoder.addresses("From", {from});
+    if (!TrimBlanks(input.replyTo).empty())
+        headers += encoder.addresses("Reply-To", {ParseMailAddress(input.replyTo)});
+    headers += encoder.addresses("To", recipients.to);
+    headers += encoder.addresses("Cc", recipients.cc);
+    headers += encoder.text("Subject", input.subject);
+    headers += HeaderEncoder::plain("Message-ID", MakeMessageId(input.smtpHost));
+    headers += HeaderEncoder::plain("X-Mailer", MailerName);
+    headers += "MIME-Version: 1.0\r\n";
+    return headers;
+}
+
+/// Adds one part per file of each entry to `parent` and registers it with the message.
+void AddFiles(ComposedMessage& message, GMimeMultipart* parent, const std::vector<std::string>& entries,
+              bool exactName, bool allocated, bool inlineParts, const std::set<std::string>* contentIds) {
+    for (const std::string& entry : entries) {
+        for (const std::string& file : ExpandAttachmentEntry(entry, exactName)) {
+            GObjectPtr<GMimePart> part = NewFilePart(file, inlineParts);
+            if (contentIds != nullptr && contentIds->count(file) != 0)
+                g_mime_object_set_content_id(part.object(), std::string(FileNameOf(file)).c_str());
+            g_mime_multipart_add(parent, part.object());
+            message.addFilePart(part.get(), file, allocated, parent);
+        }
+    }
+}
+
+} // namespace
+
+std::string RewriteInlineReferences(std::string html) {
+    // One pass over the attribute openings ("=" followed by a quote) instead of a pass per pattern.
+    static constexpr std::string_view Openings[] = {"<img src", "<IMG SRC", "background", "BACKGROUND"};
+    static constexpr std::string_view Absolute[] = {"http:", "https:", "data:", "cid:"};
+    std::string out;
+    size_t copied = 0;
+    for (size_t at = html.find("=\""); at != std::string::npos; at = html.find("=\"", at + 2)) {
+        const std::string_view before = std::string_view(html).substr(0, at);
+        bool opening = false;
+        for (const std::string_view name : Openings)
+            opening = opening || before.ends_with(name);
+        if (!opening)
+            continue;
+        const std::string_view value = std::string_view(html).substr(at + 2);
+        bool absolute = false;
+        for (const std::string_view scheme : Absolute)
+            absolute = absolute || value.starts_with(scheme);
+        if (absolute)
+            continue;
+        if (out.empty())
+            out.reserve(html.size() + 256);
+        out.append(html, copied, at + 2 - copied).append("cid:");
+        copied = at + 2;
+    }
+    if (copied == 0)
+        return html;
+    out.append(html, copied, std::string::npos);
+    return out;
+}
+
+std::string MakeMessageId(std::string_view smtpHost) {
+    static const std::uint64_t seed = [] {
+        std::random_device device;
+        return (std::uint64_t{device()} << 32) ^ device();
+    }();
+    static std::atomic<std::uint64_t> counter{0};
+    std::uint64_t unique = seed + 0x9E3779B97F4A7C15ULL * (counter.fetch_add(1) + 1);
+    unique = (unique ^ (unique >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    unique = (unique ^ (unique >> 27)) * 0x94D049BB133111EBULL;
+    unique ^= unique >> 31;
+
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    std::string host;
+    for (const char c : smtpHost) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+            c == '-' || c == '_')
+            host += c;
+    }
+    if (host.empty())
+        host = "localhost";
+    char text[96];
+    std::snprintf(text, sizeof text, "<%04d%02d%02d%02d%02d%02d%04d.%016llx@", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  static_cast<int>(millis), static_cast<unsigned long long>(unique));
+    return text + host + ">";
+}
+
+ComposedMessage BuildMessage(const MessageInput& input) {
+    ComposedMessage message;
+    const Recipients recipients = SortRecipients(input.recipientLine, input.addrSetType);
+    std::vector<std::string> envelope;
+    for (const auto* list : {&recipients.to, &recipients.cc, &recipients.bcc}) {
+        for (const MailAddress& address : *list)
+            envelope.push_back(address.address);
+    }
+    message.setEnvelope(ParseMailAddress(input.senderAddress).address, std::move(envelope));
+    message.setRecipientLog(recipients.log);
+    message.setHeaders(Headers(input, recipients));
+    if (!input.logPath.empty())
+        app::AppendLogLine(input.logPath, recipients.log);
+
+    // The HTML document and the files it shows.
+    bool hasDocument = false;
+    std::string documentPath;
+    std::vector<std::string> inlineFiles;
+    if (!input.htmlTemplateName.empty()) {
+        for (const std::string& entry : input.htmlFiles) {
+            if (FileNameOf(entry) == "index.html") {
+                hasDocument = true;
+                documentPath = ResolveHtmlFile(input, entry);
+            } else if (!entry.empty() && !IsWebAddress(entry) &&
+                       !app::IsReservedFileName(FileNameOf(entry))) {
+                inlineFiles.push_back(ResolveHtmlFile(input, entry));
+            }
+        }
+    }
+    std::vector<std::string> attachments;
+    for (const std::string& entry : input.attachments) {
+        const std::string_view name = FileNameOf(entry);
+        if (input.htmlTemplateName.empty() && name == "index.html") {
+            if (!hasDocument)
+                documentPath = ResolveHtmlFile(input, entry);
+            hasDocument = true;
+            continue;
+        }
+        if (TrimBlanks(entry).empty() || IsWebAddress(entry) || app::IsReservedFileName(name))
+            continue;
+        attachments.emplace_back(TrimBlanks(entry));
+    }
+    const std::vector<std::string> allocated = SplitListText(input.allocatedAttachments);
+    const bool hasAttachments = !attachments.empty() || !TrimBlanks(input.allocatedAttachments).empty();
+    const std::string plain = WithLineFeeds(input.plainBody);
+
+    GObjectPtr<GMimeObject> root;
+    if (hasDocument) {
+        std::string document = ReadDocument(documentPath);
+        if (input.databaseMode && input.mergeHtml)
+            document = input.mergeHtml(document);
+        const MailText html =
+            EncodeMailText(WithLineFeeds(RewriteInlineReferences(std::move(document))), input.charsetRow);
+        GObjectPtr<GMimePart> htmlPart = NewTextPart("html", html, BestTextEncoding(html.bytes));
+        GObjectPtr<GMimeMultipart> related = NewMultipart("related");
+        g_mime_multipart_add(related.get(), htmlPart.object());
+        const std::set<std::string> contentIds(inlineFiles.begin(), inlineFiles.end());
+        AddFiles(message, related.get(), inlineFiles, false, false, true, &contentIds);
+        if (!plain.empty()) {
+            g_mime_object_set_content_type_parameter(related.object(), "type", "multipart/alternative");
+            GObjectPtr<GMimeMultipart> alternative = NewMultipart("alternative");
+            g_mime_multipart_add(alternative.get(),
+                                 NewTextPart("plain", EncodeMailText(plain, input.charsetRow),
+                                             GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE)
+                                     .object());
+            g_mime_multipart_add(alternative.get(), htmlPart.object());
+            GObjectPtr<GMimeObject> replaced(
+                g_mime_multipart_replace(related.get(), 0, alternative.object()));
+        }
+        root = GObjectPtr<GMimeObject>::share(related.object());
+    } else if (!plain.empty()) {
+        const MailText text = EncodeMailText(plain, input.charsetRow);
+        GObjectPtr<GMimePart> part = NewTextPart("plain", text, BestTextEncoding(text.bytes));
+        if (hasAttachments) {
+            GObjectPtr<GMimeMultipart> mixed = NewMultipart("mixed");
+            g_mime_multipart_add(mixed.get(), part.object());
+            root = GObjectPtr<GMimeObject>::share(mixed.object());
+        } else {
+            root = GObjectPtr<GMimeObject>::share(part.object());
+        }
+    }
+
+    if (hasAttachments) {
+        GMimeContentType* type = root ? g_mime_object_get_content_type(root.get()) : nullptr;
+        if (type == nullptr || !g_mime_content_type_is_type(type, "multipart", "mixed")) {
+            GObjectPtr<GMimeMultipart> mixed = NewMultipart("mixed");
+            g_mime_multipart_set_prologue(mixed.get(), Preamble);
+            if (root)
+                g_mime_multipart_add(mixed.get(), root.get());
+            root = GObjectPtr<GMimeObject>::share(mixed.object());
+        }
+        GMimeMultipart* mixed = GMIME_MULTIPART(root.get());
+        AddFiles(message, mixed, attachments, false, false, false, nullptr);
+        message.setSendEvenIfNotFound(input.sendIfAttachmentNotFound);
+        AddFiles(message, mixed, allocated, input.useFileExtensions, true, false, nullptr);
+    }
+    if (!root) // no text and nothing attached: an empty text part keeps the message well-formed
+        root = GObjectPtr<GMimeObject>::share(
+            NewTextPart("plain", EncodeMailText({}, input.charsetRow), GMIME_CONTENT_ENCODING_7BIT).object());
+    message.setRoot(std::move(root));
+    return message;
+}
+
+} // namespace corvane::compose

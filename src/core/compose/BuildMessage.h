@@ -1,0 +1,39 @@
+#pragma once
+// Turns the merged texts of one record into the MIME message that is sent to it.
+
+#include "compose/ComposedMessage.h"
+#include "compose/MessageInput.h"
+
+#include <string>
+#include <string_view>
+
+namespace corvane::compose {
+
+/// The X-Mailer text of every mail.
+inline constexpr std::string_view MailerName = "Corvane Version 11.2";
+
+/// Builds the message for `input`: From, Reply-To, To/Cc (by "AddrSetType"; Bcc recipients only in the
+/// envelope), Subject, Message-ID, X-Mailer; the HTML document with its inline files, the plain body and
+/// the attachments in the layout of the mail:
+///   plain only                 text/plain
+///   plain + attachments        multipart/mixed (text/plain, attachments)
+///   HTML only                  multipart/related (text/html, inline files)
+///   HTML + plain               multipart/related; type="multipart/alternative"
+///                                (multipart/alternative (text/plain, text/html), inline files)
+///   HTML (+ plain) + attachments  multipart/mixed (the tree above, attachments)
+/// Writes the recipient line to the log at input.logPath. Reads only the HTML document now (an
+/// unreadable one gives an empty HTML part); attachments and inline files are read when the message is
+/// written (ComposedMessage::serialize). Does not throw for missing files.
+[[nodiscard]] ComposedMessage BuildMessage(const MessageInput& input);
+
+/// Points the document's picture references at their parts: the values opened by `<img src="`,
+/// `<IMG SRC="`, `background="` and `BACKGROUND="` (exactly so written) gain "cid:" in front, except
+/// those that already are absolute addresses (http:, https:, data:, cid:), which stay as they were.
+[[nodiscard]] std::string RewriteInlineReferences(std::string html);
+
+/// The Message-ID value for a mail sent now through `smtpHost`: "<" + local time as
+/// "%04d%02d%02d%02d%02d%02d%04d" (milliseconds last) + "." + a number unique to this mail + "@" + host
+/// + ">". Characters a host name cannot hold are dropped; an empty host gives "localhost".
+[[nodiscard]] std::string MakeMessageId(std::string_view smtpHost);
+
+} // namespace corvane::compose

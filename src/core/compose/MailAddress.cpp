@@ -1,0 +1,64 @@
+#include "compose/MailAddress.h"
+
+#include "compose/ListText.h"
+
+namespace corvane::compose {
+
+namespace {
+
+/// An address ends at the first control character: whatever follows a line break is not part of it.
+std::string AddressPart(std::string_view text) {
+    size_t end = 0;
+    while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x20 && text[end] != 0x7F)
+        ++end;
+    return std::string(TrimBlanks(text.substr(0, end)));
+}
+
+std::string_view Unquoted(std::string_view name) {
+    name = TrimBlanks(name);
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+        name = TrimBlanks(name.substr(1, name.size() - 2));
+    return name;
+}
+
+} // namespace
+
+MailAddress ParseMailAddress(std::string_view text) {
+    text = TrimBlanks(text);
+    MailAddress result;
+    if (const size_t open = text.rfind('<'); open != std::string_view::npos) {
+        size_t close = text.find('>', open);
+        if (close == std::string_view::npos)
+            close = text.size();
+        result.name = Unquoted(text.substr(0, open));
+        result.address = AddressPart(text.substr(open + 1, close - open - 1));
+        return result;
+    }
+    if (const size_t open = text.find('('); open != std::string_view::npos) {
+        size_t close = text.rfind(')');
+        if (close == std::string_view::npos || close < open)
+            close = text.size();
+        result.address = AddressPart(text.substr(0, open));
+        result.name = Unquoted(text.substr(open + 1, close - open - 1));
+        return result;
+    }
+    result.address = AddressPart(text);
+    return result;
+}
+
+std::vector<MailAddress> ParseRecipientLine(std::string_view line) {
+    std::string separated(line);
+    for (char& c : separated) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            c = ',';
+    }
+    std::vector<MailAddress> list;
+    for (const std::string& entry : SplitListText(separated)) {
+        MailAddress address = ParseMailAddress(entry);
+        if (!address.address.empty())
+            list.push_back(std::move(address));
+    }
+    return list;
+}
+
+} // namespace corvane::compose

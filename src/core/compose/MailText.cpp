@@ -1,0 +1,144 @@
+#include "compose/MailText.h"
+
+#include "charset/CharsetTable.h"
+#include "charset/Conversion.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+
+namespace corvane::compose {
+
+namespace {
+
+const charset::CharsetRow& RowOf(int charsetRow) {
+    const auto& rows = charset::CharsetTable();
+    if (charsetRow < 0 || charsetRow >= charset::CharsetCount)
+        charsetRow = 0;
+    return rows[static_cast<size_t>(charsetRow)];
+}
+
+/// A MIME token (RFC 2045): printable ASCII without blanks and without the special characters.
+bool IsMimeToken(std::string_view name) {
+    if (name.empty())
+        return false;
+    for (const char c : name) {
+        if (c <= ' ' || c > '~' || std::strchr("()<>@,;:\\\"/[]?=", c) != nullptr)
+            return false;
+    }
+    return true;
+}
+
+/// The registered name of a Windows code page that a fallback conversion used.
+std::string LabelOfCodePage(int codePage, const std::string& iconvName) {
+    switch (codePage) {
+    case 932:
+        return "Shift_JIS";
+    case 936:
+        return "GBK";
+    case 949:
+        return "ks_c_5601-1987";
+    case 950:
+        return "Big5";
+    default:
+        if (codePage >= 1250 && codePage <= 1258)
+            return "windows-" + std::to_string(codePage);
+        return iconvName;
+    }
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+std::string LabelFor(const charset::CharsetRow& row, const charset::EncodedText& encoded) {
+    if (encoded.fellBack)
+        return LabelOfCodePage(row.windowsCodePage, encoded.iconvName);
+    if (IsMimeToken(row.mimeName))
+        return std::string(row.mimeName);
+    return encoded.iconvName;
+}
+
+/// ASCII gaps at least this long are copied rather than converted (a call of the converter costs about
+/// as much as converting a hundred bytes).
+constexpr size_t CopiedGap = 128;
+
+bool IsAscii(char c) {
+    return static_cast<unsigned char>(c) < 0x80;
+}
+
+/// The first position at or after `pos` that holds a non-ASCII byte (the size when there is none).
+size_t SkipAscii(std::string_view text, size_t pos) {
+    for (; pos + 8 <= text.size(); pos += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + pos, 8);
+        if ((word & 0x8080808080808080ULL) != 0)
+            break;
+    }
+    while (pos < text.size() && IsAscii(text[pos]))
+        ++pos;
+    return pos;
+}
+
+/// Converts long text piece by piece: runs of ASCII are the same bytes in every stateless set of the
+/// table, so only the pieces around non-ASCII characters go through the converter. Besides the copying
+/// this saves, a character the set cannot hold is far cheaper to replace in a short piece.
+std::string EncodePieces(std::string_view utf8, const charset::CharsetRow& row, charset::EncodedText& first) {
+    std::string bytes;
+    bytes.reserve(utf8.size() + utf8.size() / 4);
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        const size_t start = SkipAscii(utf8, pos);
+        bytes.append(utf8.substr(pos, start - pos));
+        if (start == utf8.size())
+            break;
+        // The piece ends where a long enough ASCII gap (or the text) begins.
+        size_t end = start;
+        while (end < utf8.size()) {
+            if (!IsAscii(utf8[end])) {
+                ++end;
+                continue;
+            }
+            const size_t gap = SkipAscii(utf8, end);
+            if (gap - end >= CopiedGap || gap == utf8.size())
+                break;
+            end = gap;
+        }
+        charset::EncodedText piece =
+            charset::EncodeText(utf8.substr(start, end - start), row.mimeName, row.windowsCodePage);
+        bytes += piece.bytes;
+        if (first.iconvName.empty())
+            first = std::move(piece);
+        pos = end;
+    }
+    return bytes;
+}
+
+} // namespace
+
+MailText EncodeMailText(std::string_view utf8, int charsetRow) {
+    const auto& row = RowOf(charsetRow);
+    MailText text;
+    charset::EncodedText encoded;
+    // ISO-2022 shifts and HZ doubles "~": those sets are converted whole.
+    const bool stateful = StartsWithNoCase(row.mimeName, "iso-2022") || StartsWithNoCase(row.mimeName, "hz");
+    if (utf8.size() >= 256 && !stateful) {
+        text.bytes = EncodePieces(utf8, row, encoded);
+        if (encoded.iconvName.empty())
+            encoded = charset::EncodeText({}, row.mimeName, row.windowsCodePage);
+    } else {
+        encoded = charset::EncodeText(utf8, row.mimeName, row.windowsCodePage);
+        text.bytes = std::move(encoded.bytes);
+    }
+    text.charset = LabelFor(row, encoded);
+    text.stateful = stateful;
+    return text;
+}
+
+} // namespace corvane::compose

@@ -1,0 +1,105 @@
+#include "compose/MimeParts.h"
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+
+namespace corvane::compose {
+
+std::string WithLineFeeds(std::string_view text) {
+    if (text.find('\r') == std::string_view::npos)
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            out += text[i];
+        } else if (i + 1 >= text.size() || text[i + 1] != '\n') {
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+GMimeContentEncoding BestTextEncoding(std::string_view bytes) {
+    // Eight bytes at a time: the high bits are counted, CR and NUL only looked for.
+    size_t eightBit = 0;
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        // The high bits moved to the low bit of each byte, then all bytes summed in the top byte.
+        eightBit +=
+            static_cast<size_t>((((word & 0x8080808080808080ULL) >> 7) * 0x0101010101010101ULL) >> 56);
+    }
+    for (; i < bytes.size(); ++i)
+        eightBit += static_cast<unsigned char>(bytes[i]) >> 7;
+    const bool controls = std::memchr(bytes.data(), '\r', bytes.size()) != nullptr ||
+                          std::memchr(bytes.data(), '\0', bytes.size()) != nullptr;
+    bool longLine = false;
+    for (size_t start = 0; start < bytes.size() && !longLine;) {
+        const void* found = std::memchr(bytes.data() + start, '\n', bytes.size() - start);
+        const size_t end =
+            found ? static_cast<size_t>(static_cast<const char*>(found) - bytes.data()) : bytes.size();
+        longLine = end - start > 998;
+        start = end + 1;
+    }
+    if (eightBit == 0 && !controls && !longLine)
+        return GMIME_CONTENT_ENCODING_7BIT;
+    return eightBit * 6 > bytes.size() ? GMIME_CONTENT_ENCODING_BASE64
+                                       : GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE;
+}
+
+GObjectPtr<GMimePart> NewTextPart(const char* subtype, const MailText& text, GMimeContentEncoding encoding) {
+    EnsureGMimeStarted();
+    GObjectPtr<GMimePart> part(g_mime_part_new_with_type("text", subtype));
+    GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(text.bytes.data(), text.bytes.size()));
+    GObjectPtr<GMimeDataWrapper> content(
+        g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(part.get(), content.get());
+    g_mime_object_set_content_type_parameter(part.object(), "charset", text.charset.c_str());
+    g_mime_part_set_content_encoding(part.get(), encoding);
+    return part;
+}
+
+GObjectPtr<GMimeMultipart> NewMultipart(const char* subtype) {
+    EnsureGMimeStarted();
+    // Not g_mime_multipart_new_with_subtype: it reads /dev/urandom for a boundary we replace anyway.
+    GObjectPtr<GMimeMultipart> multipart(
+        static_cast<GMimeMultipart*>(g_object_new(GMIME_TYPE_MULTIPART, nullptr)));
+    GObjectPtr<GMimeContentType> type(g_mime_content_type_new("multipart", subtype));
+    g_mime_object_set_content_type(multipart.object(), type.get());
+    g_mime_multipart_set_boundary(multipart.get(), NewBoundary().c_str());
+    return multipart;
+}
+
+std::string NewBoundary() {
+    // Random enough that no text of the mail holds it; GMime's own draws from /dev/urandom each time.
+    thread_local std::mt19937_64 generator{(std::uint64_t{std::random_device{}()} << 32) ^
+                                           std::random_device{}()};
+    static constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string boundary = "=_Corvane_";
+    for (int block = 0; block < 3; ++block) {
+        std::uint64_t bits = generator();
+        for (int i = 0; i < 8; ++i, bits >>= 6)
+            boundary += Alphabet[bits % 62];
+    }
+    return boundary;
+}
+
+GObjectPtr<GMimePart> NewFilePart(std::string_view path, bool inlinePart) {
+    EnsureGMimeStarted();
+    GObjectPtr<GMimePart> part(g_mime_part_new_with_type("application", "octet-stream"));
+    g_mime_object_set_disposition(part.object(), inlinePart ? "inline" : "attachment");
+    const std::string name(FileNameOf(path));
+    g_mime_part_set_filename(part.get(), name.c_str());
+    g_mime_part_set_content_encoding(part.get(), GMIME_CONTENT_ENCODING_BASE64);
+    return part;
+}
+
+std::string_view FileNameOf(std::string_view path) {
+    const size_t separator = path.find_last_of("/\\");
+    return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
+} // namespace corvane::compose

@@ -1,0 +1,38 @@
+#pragma once
+// Small builders for the GMime parts of a mail.
+
+#include "compose/GObjectPtr.h"
+#include "compose/MailText.h"
+
+#include <string>
+#include <string_view>
+
+namespace corvane::compose {
+
+/// `text` with every CR LF and every lone CR turned into LF (the writer ends lines with CR LF).
+[[nodiscard]] std::string WithLineFeeds(std::string_view text);
+
+/// The transfer encoding the bytes allow: 7bit for 7-bit text with lines of at most 998 bytes (ISO-2022-JP,
+/// ASCII), otherwise quoted-printable, or base64 when more than a sixth of the bytes are 8-bit.
+[[nodiscard]] GMimeContentEncoding BestTextEncoding(std::string_view bytes);
+
+/// A text/`subtype` part holding `text.bytes` (LF line ends) with charset `text.charset`, written with
+/// `encoding`.
+[[nodiscard]] GObjectPtr<GMimePart> NewTextPart(const char* subtype, const MailText& text,
+                                                GMimeContentEncoding encoding);
+
+/// A boundary that starts with "=_" (which neither quoted-printable nor base64 text can hold) and
+/// carries 144 random bits.
+[[nodiscard]] std::string NewBoundary();
+
+/// An empty multipart/`subtype` with a boundary of NewBoundary.
+[[nodiscard]] GObjectPtr<GMimeMultipart> NewMultipart(const char* subtype);
+
+/// An application/octet-stream part named after the file (disposition "inline" or "attachment"), base64;
+/// its content is set when the message is written.
+[[nodiscard]] GObjectPtr<GMimePart> NewFilePart(std::string_view path, bool inlinePart);
+
+/// The part of `path` after the last "/" or "\".
+[[nodiscard]] std::string_view FileNameOf(std::string_view path);
+
+} // namespace corvane::compose

@@ -1,0 +1,210 @@
+#include "ComposeFixture.h"
+
+#include "app/TextHelpers.h"
+#include "compose/AttachmentFiles.h"
+#include "compose/ComposeError.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace corvane;
+using corvane::test::ComposeFixture;
+using corvane::test::InspectMail;
+using corvane::test::InspectMails;
+using corvane::test::MailFacts;
+
+namespace {
+
+/// The file names of the attachment parts of a parsed mail, in order.
+std::vector<std::string> AttachedNames(MailFacts& mail) {
+    std::vector<std::string> names;
+    for (int part = 0; part < std::stoi(mail["parts"]); ++part) {
+        const std::string key = "part" + std::to_string(part) + ".";
+        if (mail[key + "disposition"] == "attachment")
+            names.push_back(mail[key + "filename"]);
+    }
+    return names;
+}
+
+} // namespace
+
+class ComposeFilesTest : public ComposeFixture {
+protected:
+    compose::MessageInput plainWith(std::vector<std::string> attachments) const {
+        compose::MessageInput input = fullInput();
+        input.htmlTemplateName.clear();
+        input.attachments = std::move(attachments);
+        return input;
+    }
+};
+
+TEST_F(ComposeFilesTest, FilesAreReadWhenTheMessageIsWrittenNotWhenItIsBuilt) {
+    const auto later = files / "later.txt";
+    compose::ComposedMessage message = compose::BuildMessage(plainWith({later.string()}));
+    compose::FileContentCache cache;
+    try {
+        (void)message.serialize(cache);
+        FAIL() << "a missing attachment must fail the mail";
+    } catch (const compose::ComposeError& error) {
+        EXPECT_TRUE(error.isFileNotFound());
+        EXPECT_EQ(error.systemError() & 0xFFFF, 2);
+        EXPECT_EQ(std::string(error.what()), app::SystemErrorText(2));
+        EXPECT_EQ(error.path(), later.string());
+    }
+    write(later, "first");
+    const std::string first = message.serialize(cache);
+    write(later, "second, longer");
+    const std::string second = message.serialize(cache);
+    std::vector<MailFacts> facts = InspectMails({first, second}, root);
+    EXPECT_EQ(facts[0]["part1.sha256"], sha256("first"));
+    EXPECT_EQ(facts[1]["part1.sha256"], sha256("second, longer"));
+}
+
+TEST_F(ComposeFilesTest, UnusableFilesFailWithTheirOwnError) {
+    struct Row {
+        const char* name;
+        std::filesystem::path file;
+        compose::ComposeError::Kind kind;
+        std::string description;
+    };
+    const auto huge = files / "huge.bin";
+    {
+        const int fd = ::open(huge.c_str(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t{1} << 32), 0); // sparse: takes no room
+        ::close(fd);
+    }
+    const Row rows[] = {
+        {"Folder", files, compose::ComposeError::Kind::FileUnreadable, app::SystemErrorText(EISDIR)},
+        {"FourGiB", huge, compose::ComposeError::Kind::FileTooLarge, "File too large to send."},
+        {"MissingFolder", files / "nowhere" / "a.pdf", compose::ComposeError::Kind::FileNotFound,
+         app::SystemErrorText(ENOENT)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        compose::MessageInput input = plainWith({row.file.string()});
+        try {
+            (void)compose(input);
+            ADD_FAILURE() << "expected an error";
+        } catch (const compose::ComposeError& error) {
+            EXPECT_EQ(error.kind(), row.kind);
+            EXPECT_EQ(std::string(error.what()), row.description);
+        }
+    }
+}
+
+TEST_F(ComposeFilesTest, MissingAllocatedFilesAreLeftOutOnlyWhenAllowed) {
+    write(files / "a.pdf", "A");
+    write(root / "outside.pdf", "secret");
+    const std::string folder = files.string();
+    struct Row {
+        const char* name;
+        std::string allocated;
+        bool sendIfNotFound;
+        bool fails;
+        std::vector<std::string> attached;
+    };
+    const Row rows[] = {
+        {"MissingLeftOut",
+         folder + "/a.pdf;" + folder + "/missing.pdf;",
+         true,
+         false,
+         {"price list.pdf", "a.pdf"}},
+        {"MissingFailsTheMail", folder + "/a.pdf;" + folder + "/missing.pdf;", false, true, {}},
+        {"NameLeavingTheFolderCountsAsMissing", folder + "/../outside.pdf;", true, false, {"price list.pdf"}},
+        {"NameLeavingTheFolderFailsTheMail", folder + "/../outside.pdf;", false, true, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        compose::MessageInput input = plainWith({(files / "price list.pdf").string()});
+        input.allocatedAttachments = row.allocated;
+        input.sendIfAttachmentNotFound = row.sendIfNotFound;
+        input.useFileExtensions = true;
+        if (row.fails) {
+            EXPECT_THROW((void)compose(input), compose::ComposeError);
+            continue;
+        }
+        MailFacts mail = InspectMail(compose(input), root);
+        EXPECT_EQ(AttachedNames(mail), row.attached);
+    }
+}
+
+TEST_F(ComposeFilesTest, EntriesWithoutExtensionAttachEveryFileOfThatName) {
+    write(files / "report.pdf", "pdf");
+    write(files / "report.txt", "txt");
+    write(files / "reporting.doc", "no");
+    const std::string report = (files / "report").string();
+    const std::string pdf = (files / "report.pdf").string();
+    EXPECT_EQ(compose::ExpandAttachmentEntry(report, false),
+              (std::vector<std::string>{pdf, (files / "report.txt").string()}));
+    EXPECT_EQ(compose::ExpandAttachmentEntry(report, true), std::vector<std::string>{report});
+    EXPECT_EQ(compose::ExpandAttachmentEntry(pdf, false), std::vector<std::string>{pdf});
+
+    compose::MessageInput input = plainWith({});
+    input.allocatedAttachments = report + ";";
+    input.useFileExtensions = false;
+    MailFacts mail = InspectMail(compose(input), root);
+    EXPECT_EQ(AttachedNames(mail), (std::vector<std::string>{"report.pdf", "report.txt"}));
+    EXPECT_EQ(mail["tree"], "multipart/mixed[text/plain,application/octet-stream,application/octet-stream]");
+}
+
+TEST_F(ComposeFilesTest, AllocatedListKeepsThePathsOfTheRecordsFiles) {
+    write(files / "a.pdf", "A");
+    write(files / "report.pdf", "R");
+    write(root / "outside.pdf", "secret");
+    const std::string folder = files.string();
+    struct Row {
+        const char* name;
+        bool enabled, sendIfNotFound;
+        const char* field;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"Disabled", false, true, "a.pdf", ""},
+        {"SecondMissingIsDropped", true, true, "a.pdf; missing.pdf", folder + "/a.pdf;"},
+        {"EveryNameKeptWhenMissingFailsTheMail", true, false, "a.pdf; missing.pdf",
+         folder + "/a.pdf;" + folder + "/missing.pdf;"},
+        {"NameWithoutExtensionMatchesByPrefix", true, true, " report ,, ;", folder + "/report;"},
+        {"NameLeavingTheFolderIsNotFound", true, true, "../outside.pdf", ""},
+    };
+    for (const Row& row : rows) {
+        compose::AllocationSettings settings;
+        settings.enabled = row.enabled;
+        settings.field = 2;
+        settings.folder = folder;
+        settings.sendIfNotFound = row.sendIfNotFound;
+        EXPECT_EQ(compose::AllocatedAttachmentList(settings, row.field), row.expected) << row.name;
+    }
+}
+
+TEST_F(ComposeFilesTest, SharedFilesAreEncodedOncePerRunAndEmptyOrLargeFilesKeepTheirBytes) {
+    compose::FileContentCache cache;
+    std::vector<std::string> mails;
+    for (int record = 0; record < 3; ++record) {
+        compose::MessageInput input = fullInput();
+        input.subject = "Offer " + std::to_string(record);
+        mails.push_back(compose::BuildMessage(input).serialize(cache));
+    }
+    EXPECT_EQ(cache.encodeCount(), 3u); // logo.png, bg.gif, price list.pdf
+    write(preview / "logo.png", binary(3001, 5));
+    compose::MessageInput changed = fullInput();
+    (void)compose::BuildMessage(changed).serialize(cache);
+    EXPECT_EQ(cache.encodeCount(), 4u);
+
+    // A file above the cache's limit is streamed from disk and encoded while the message is written.
+    write(files / "empty.dat", "");
+    const std::string big = binary(200000, 13);
+    write(files / "big.dat", big);
+    compose::FileContentCache small(1 << 20, 1024);
+    compose::MessageInput input = plainWith({(files / "empty.dat").string(), (files / "big.dat").string()});
+    mails.push_back(compose::BuildMessage(input).serialize(small));
+    std::vector<MailFacts> facts = InspectMails(mails, root);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(facts[i]["subject"], "Offer " + std::to_string(i));
+    MailFacts& last = facts.back();
+    EXPECT_EQ(last["part1.filename"], "empty.dat");
+    EXPECT_EQ(last["part1.sha256"], sha256(""));
+    EXPECT_EQ(last["part2.filename"], "big.dat");
+    EXPECT_EQ(last["part2.sha256"], sha256(big));
+    EXPECT_EQ(last["defects"], "");
+}

@@ -1,0 +1,227 @@
+// Whole transmissions against a real SMTP server on 127.0.0.1: batches and pauses, retry and error
+// policies, cancel, and every result recorded in the database.
+#include "DbFixture.h"
+#include "SmtpTestServer.h"
+
+#include "transmit/CMailSendThread.h"
+#include "transmit/LoadSendRecords.h"
+
+#include <chrono>
+#include <fstream>
+#include <future>
+
+using namespace corvane;
+using namespace std::chrono_literals;
+using corvane::test::DbFixture;
+using corvane::test::SmtpTestServer;
+using transmit::RunResult;
+
+namespace {
+
+// Time that passes only when the run sleeps.
+class FakeClock : public transmit::SendClock {
+public:
+    std::chrono::system_clock::time_point current = std::chrono::system_clock::now();
+    std::chrono::milliseconds slept{0};
+    std::chrono::system_clock::time_point now() override { return current; }
+    void sleepFor(std::chrono::milliseconds d) override {
+        current += d;
+        slept += d;
+    }
+};
+
+class ScriptedSendObserver : public transmit::SendObserver {
+public:
+    std::vector<std::string> statuses;
+    RetryAnswer retry = RetryAnswer::No;
+    int retryQuestions = 0;
+    void status(const std::string& text) override { statuses.push_back(text); }
+    RetryAnswer askRetry(int, int, const std::string&) override {
+        ++retryQuestions;
+        return retry;
+    }
+};
+
+class SendRunTest : public DbFixture {
+protected:
+    FakeClock clock;
+    ScriptedSendObserver observer;
+    merge::MergeRecordSet records;
+
+    void addRecipients(const std::vector<std::string>& addresses) {
+        for (size_t i = 0; i < addresses.size(); ++i)
+            insert(addresses[i], "Name " + std::to_string(i + 1));
+        ASSERT_TRUE(data->DbCommit(false));
+    }
+
+    transmit::SendRequest request(int port) {
+        transmit::SendRequest r;
+        r.senderAddress = "sender@example.com";
+        r.senderName = "Sender";
+        r.recipientLine = "[[Mail Address]]";
+        r.subject = "Hello [[Name]]";
+        r.plainBody = "Dear [[Name]],\r\nwelcome.\r\n";
+        r.server.smtpServer = "127.0.0.1";
+        r.server.smtpPort = port;
+        r.smtpTimeout = 5s;
+        r.databaseMode = true;
+        r.logPath = root / "log.txt";
+        r.charsetRow = 3;
+        r.captions = data->Captions();
+        return r;
+    }
+
+    RunResult send(transmit::SendRequest r, transmit::SelectionMode mode = transmit::SelectionMode::All) {
+        transmit::LoadSendRecords(*data, mode, "", "", records);
+        transmit::CMailSendThread thread(std::move(r), records, data.get(), observer, clock);
+        return thread.run();
+    }
+
+    std::string logText() {
+        std::ifstream in(root / "log.txt");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    int sent(int id) { return data->LoadRecord(id)->sent; }
+};
+
+} // namespace
+
+TEST_F(SendRunTest, BatchesPauseAndReconnectAndEveryResultIsRecorded) {
+    SmtpTestServer server({});
+    ASSERT_GT(server.port(), 0) << server.errors();
+    addRecipients({"a@example.com", "b@example.com", "c@example.com", "d@example.com", "e@example.com"});
+    auto r = request(server.port());
+    r.oneTimeSend = 2;
+    r.sendWait = 10;
+    EXPECT_EQ(send(r), RunResult::Complete);
+
+    auto mails = server.events("mail");
+    ASSERT_EQ(mails.size(), 5u);
+    EXPECT_EQ(mails[2].rcpt, std::vector<std::string>{"c@example.com"});
+    EXPECT_NE(mails[2].data.find("Subject: Hello Name 3"), std::string::npos) << mails[2].data;
+    EXPECT_NE(mails[2].data.find("Dear Name 3,"), std::string::npos);
+    // Pauses before mails 3 and 5, each with a QUIT and a new connection.
+    EXPECT_EQ(server.events("connect").size(), 3u);
+    EXPECT_EQ(server.events("quit").size(), 3u);
+    EXPECT_GE(clock.slept, 20s);
+    EXPECT_LT(clock.slept, 25s);
+    for (int id = 1; id <= 5; ++id)
+        EXPECT_EQ(sent(id), 1) << id;
+    EXPECT_NE(logText().find("Mail transmission ended."), std::string::npos);
+}
+
+TEST_F(SendRunTest, NoPausesWithoutSendWait) {
+    SmtpTestServer server({});
+    addRecipients({"a@example.com", "b@example.com", "c@example.com"});
+    auto r = request(server.port());
+    r.oneTimeSend = 1;
+    EXPECT_EQ(send(r), RunResult::Complete);
+    EXPECT_EQ(server.events("connect").size(), 1u);
+    EXPECT_EQ(server.events("mail").size(), 3u);
+}
+
+TEST_F(SendRunTest, ARefusedRecipientIsRetriedOnceThenFailsAndUnsentSendsExactlyIt) {
+    SmtpTestServer server({"--refuse-rcpt", "bad@example.com"});
+    addRecipients({"a@example.com", "bad@example.com", "c@example.com"});
+    auto r = request(server.port());
+    r.connectWait = 2;
+    EXPECT_EQ(send(r), RunResult::SomeFailed);
+    EXPECT_EQ(sent(1), 1);
+    EXPECT_EQ(sent(2), 2);
+    EXPECT_EQ(sent(3), 1) << logText();
+    EXPECT_EQ(server.events("mail").size(), 2u); // the refused one never arrived, the next one did
+    EXPECT_NE(logText().find("Reconnected to SMTP server."), std::string::npos);
+    EXPECT_NE(logText().find("Retransmission was unsuccessful."), std::string::npos);
+    EXPECT_GE(clock.slept, 2min); // the wait after a failure, not after the last mail
+
+    // A second run of the unsent records picks exactly the failed one.
+    transmit::LoadSendRecords(*data, transmit::SelectionMode::Unsent, "", "", records);
+    ASSERT_EQ(records.Count(), 1u);
+    EXPECT_EQ(records.Id(0), 2);
+}
+
+TEST_F(SendRunTest, ErrorPolicies) {
+    struct Case {
+        const char* name;
+        transmit::ErrorPolicy policy;
+        transmit::SendObserver::RetryAnswer answer;
+        RunResult result;
+        int lastRecordSent;
+        int questions;
+    };
+    const Case cases[] = {
+        {"terminate", transmit::ErrorPolicy::Terminate, {}, RunResult::Cancelled, 0, 0},
+        {"ask, skip", transmit::ErrorPolicy::Ask, transmit::SendObserver::RetryAnswer::No,
+         RunResult::SomeFailed, 1, 1},
+        {"ask, cancel", transmit::ErrorPolicy::Ask, transmit::SendObserver::RetryAnswer::Cancel,
+         RunResult::Cancelled, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmtpTestServer server({"--refuse-rcpt", "bad@example.com"});
+        data->ClearDatabase();
+        addRecipients({"bad@example.com", "ok@example.com"});
+        auto r = request(server.port());
+        r.errorPolicy = c.policy;
+        observer.retry = c.answer;
+        observer.retryQuestions = 0;
+        EXPECT_EQ(send(r), c.result);
+        int first = data->View().count(); // ids restart after ClearDatabase: 1 and 2
+        (void)first;
+        EXPECT_EQ(sent(1), 2);
+        EXPECT_EQ(sent(2), c.lastRecordSent);
+        EXPECT_EQ(observer.retryQuestions, c.questions);
+    }
+}
+
+TEST_F(SendRunTest, DoubleByteAddressIsNotTransmitted) {
+    SmtpTestServer server({});
+    addRecipients({"ｙａｍａｄａ＠example.com", "b@example.com"});
+    EXPECT_EQ(send(request(server.port())), RunResult::SomeFailed);
+    EXPECT_EQ(sent(1), 2);
+    EXPECT_EQ(sent(2), 1);
+    EXPECT_EQ(server.events("mail").size(), 1u);
+    EXPECT_NE(logText().find("Mail cannot be sent as the mail address contains double-byte characters."),
+              std::string::npos);
+}
+
+TEST_F(SendRunTest, CancelDuringAStalledCommandEndsPromptlyAndRecordsTheMailInHand) {
+    SmtpTestServer server({"--stall", "mail"});
+    addRecipients({"a@example.com", "b@example.com"});
+    auto r = request(server.port());
+    r.smtpTimeout = 60s;
+    transmit::LoadSendRecords(*data, transmit::SelectionMode::All, "", "", records);
+    transmit::CMailSendThread thread(r, records, data.get(), observer, clock);
+    thread.start();
+    std::this_thread::sleep_for(500ms);
+    auto start = std::chrono::steady_clock::now();
+    thread.cancel();
+    thread.wait();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_EQ(thread.result(), RunResult::Cancelled);
+    EXPECT_EQ(sent(1), 2);
+    EXPECT_EQ(sent(2), 0);
+}
+
+TEST_F(SendRunTest, SingleAddressModeSendsOnceAndRecordsNothing) {
+    SmtpTestServer server({});
+    addRecipients({"a@example.com"});
+    auto r = request(server.port());
+    r.databaseMode = false;
+    r.recipientLine = "typed@example.com";
+    r.subject = "Plain";
+    EXPECT_EQ(send(r), RunResult::Complete);
+    auto mails = server.events("mail");
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].rcpt, std::vector<std::string>{"typed@example.com"});
+    EXPECT_EQ(sent(1), 0);
+}
+
+TEST_F(SendRunTest, NoServerMeansNoMailAndAFailedRun) {
+    addRecipients({"a@example.com"});
+    auto r = request(1); // nothing listens on port 1
+    r.server.smtpPort = 1;
+    EXPECT_EQ(send(r), RunResult::SomeFailed);
+    EXPECT_EQ(sent(1), 0);
+    EXPECT_NE(logText().find("Unable to connect to SMTP server."), std::string::npos);
+}

@@ -1,0 +1,235 @@
+#include "db/import/XlsxWorkbook.h"
+
+#include "db/import/XlsxSheetReader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <map>
+
+namespace corvane::db {
+
+namespace {
+
+using P = XlsxPackage;
+
+void AppendUtf8(std::string& out, unsigned long cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+/// The UTF-16 unit of an "_xHHHH_" escape at the start of `s`, or -1.
+long EscapedUnit(std::string_view s) {
+    if (s.size() < 7 || s[0] != '_' || (s[1] != 'x' && s[1] != 'X') || s[6] != '_')
+        return -1;
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(s.data() + 2, s.data() + 6, value, 16);
+    return ec == std::errc() && end == s.data() + 6 ? static_cast<long>(value) : -1;
+}
+
+/// Spreadsheet text with its "_xHHHH_" escapes (characters XML cannot carry, and "_x005F_" for "_")
+/// decoded; an unpaired surrogate becomes U+FFFD.
+void AppendUnescaped(std::string& out, std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t us = text.find('_', i);
+        if (us == std::string_view::npos) {
+            out.append(text.substr(i));
+            return;
+        }
+        out.append(text.substr(i, us - i));
+        i = us;
+        long unit = EscapedUnit(text.substr(i));
+        if (unit < 0) {
+            out += '_';
+            ++i;
+            continue;
+        }
+        i += 7;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            const long low = EscapedUnit(text.substr(i));
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                i += 7;
+                AppendUtf8(out, 0x10000 + ((static_cast<unsigned long>(unit) - 0xD800) << 10) +
+                                    (static_cast<unsigned long>(low) - 0xDC00));
+                continue;
+            }
+            unit = 0xFFFD;
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            unit = 0xFFFD;
+        }
+        AppendUtf8(out, static_cast<unsigned long>(unit));
+    }
+}
+
+/// The text of a string item (<si> or <is>): its plain text or its rich-text runs, without the phonetic
+/// readings that Japanese text may carry.
+std::string ItemText(const pugi::xml_node& item) {
+    std::string text;
+    for (const pugi::xml_node child : item.children()) {
+        if (P::Is(child, "t")) {
+            AppendUnescaped(text, child.text().get());
+        } else if (P::Is(child, "r")) {
+            AppendUnescaped(text, P::Child(child, "t").text().get());
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+XlsxWorkbook::XlsxWorkbook(const std::filesystem::path& file) : m_package(file), m_file(file.string()) {
+    std::string workbookPart = "xl/workbook.xml";
+    for (const auto& rel : m_package.relationships("")) {
+        if (P::TypeIs(rel.type, "officeDocument"))
+            workbookPart = rel.target;
+    }
+    std::string buffer;
+    pugi::xml_document doc;
+    if (!m_package.loadXml(workbookPart, buffer, doc))
+        throw ImportError("The file is not an Excel workbook: " + m_file);
+    const pugi::xml_node workbook = P::Child(doc, "workbook");
+    const std::string_view date1904 = P::Child(workbook, "workbookPr").attribute("date1904").value();
+    m_date1904 = date1904 == "1" || date1904 == "true";
+    const int activeTab =
+        P::Child(P::Child(workbook, "bookViews"), "workbookView").attribute("activeTab").as_int(0);
+
+    std::map<std::string, XlsxPackage::Relationship> rels;
+    for (auto& rel : m_package.relationships(workbookPart)) {
+        if (P::TypeIs(rel.type, "sharedStrings"))
+            m_sharedStringsPart = rel.target;
+        else if (P::TypeIs(rel.type, "styles"))
+            m_stylesPart = rel.target;
+        rels[rel.id] = std::move(rel);
+    }
+    int tab = 0;
+    for (const pugi::xml_node sheet : P::Child(workbook, "sheets").children()) {
+        if (!P::Is(sheet, "sheet"))
+            continue;
+        const auto rel = rels.find(P::Attribute(sheet, "id").value());
+        if (rel != rels.end() && P::TypeIs(rel->second.type, "worksheet")) {
+            if (tab == activeTab)
+                m_workbook.activeSheet = static_cast<int>(m_workbook.sheetNames.size());
+            m_workbook.sheetNames.emplace_back(sheet.attribute("name").value());
+            m_sheetParts.push_back(rel->second.target);
+        }
+        ++tab;
+    }
+}
+
+std::vector<std::string> XlsxWorkbook::readSharedStrings() const {
+    std::vector<std::string> strings;
+    std::string buffer;
+    pugi::xml_document doc;
+    if (m_sharedStringsPart.empty() || !m_package.loadXml(m_sharedStringsPart, buffer, doc))
+        return strings;
+    for (const pugi::xml_node si : P::Child(doc, "sst").children()) {
+        if (P::Is(si, "si"))
+            strings.push_back(ItemText(si));
+    }
+    return strings;
+}
+
+std::vector<DateKind> XlsxWorkbook::readCellFormats() const {
+    std::vector<DateKind> kinds;
+    std::string buffer;
+    pugi::xml_document doc;
+    if (m_stylesPart.empty() || !m_package.loadXml(m_stylesPart, buffer, doc))
+        return kinds;
+    const pugi::xml_node styleSheet = P::Child(doc, "styleSheet");
+    std::map<int, DateKind> custom;
+    for (const pugi::xml_node fmt : P::Child(styleSheet, "numFmts").children()) {
+        if (P::Is(fmt, "numFmt"))
+            custom[fmt.attribute("numFmtId").as_int(-1)] =
+                DateKindOfFormatCode(fmt.attribute("formatCode").value());
+    }
+    for (const pugi::xml_node xf : P::Child(styleSheet, "cellXfs").children()) {
+        if (!P::Is(xf, "xf"))
+            continue;
+        const int id = xf.attribute("numFmtId").as_int(0);
+        const auto it = custom.find(id);
+        kinds.push_back(it != custom.end() ? it->second : DateKindOfBuiltInFormat(id));
+    }
+    return kinds;
+}
+
+ImportRows XlsxWorkbook::readSheet(const std::string& sheetName) const {
+    std::size_t index = 0;
+    while (index < m_workbook.sheetNames.size() && m_workbook.sheetNames[index] != sheetName)
+        ++index;
+    if (index == m_workbook.sheetNames.size())
+        throw ImportError("The workbook has no worksheet \"" + sheetName + "\": " + m_file);
+
+    const std::vector<std::string> strings = readSharedStrings();
+    const std::vector<DateKind> formats = readCellFormats();
+    const std::string& part = m_sheetParts[index];
+    // The sheet is read twice as it streams from the package, once for the used range and once for the
+    // values, so that neither the sheet nor a list of its cells is ever held.
+    auto scan = [&](const XlsxSheetReader::CellSink& sink) {
+        XlsxSheetReader reader(sink);
+        if (!m_package.stream(part, [&](std::string_view piece) { reader.feed(piece); }))
+            throw ImportError("The spreadsheet file is damaged: " + m_file + " (" + part + ")");
+    };
+
+    // The used range: from the first to the last row and column that hold a cell.
+    long top = std::numeric_limits<long>::max(), left = std::numeric_limits<long>::max(), bottom = 0,
+         right = 0;
+    scan([&](const XlsxSheetReader::Cell& cell) {
+        top = std::min(top, cell.row);
+        bottom = std::max(bottom, cell.row);
+        left = std::min(left, cell.column);
+        right = std::max(right, cell.column);
+    });
+    if (bottom == 0)
+        return {};
+    const auto rowCount = static_cast<std::size_t>(bottom - top + 1);
+    const auto columnCount = static_cast<std::size_t>(right - left + 1);
+    if (rowCount * columnCount > MaxWorksheetCells)
+        throw ImportError("The worksheet is too large to import: " + m_file);
+
+    ImportRows rows(rowCount, std::vector<std::string>(columnCount));
+    scan([&](const XlsxSheetReader::Cell& cell) {
+        std::string& target =
+            rows[static_cast<std::size_t>(cell.row - top)][static_cast<std::size_t>(cell.column - left)];
+        target.clear();
+        const std::string& type = cell.type;
+        const std::string& value = cell.value;
+        if (type == "s") {
+            std::size_t i = 0;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), i);
+            if (ec == std::errc() && end == value.data() + value.size() && i < strings.size())
+                target = strings[i];
+        } else if (type == "inlineStr") {
+            AppendUnescaped(target, cell.inlineText);
+        } else if (type == "str") {
+            AppendUnescaped(target, value);
+        } else if (type == "d") {
+            target = value; // an ISO 8601 date and time, written as the other date texts
+            if (const std::size_t t = target.find('T'); t != std::string::npos)
+                target[t] = ' ';
+        } else if (type.empty() || type == "n") {
+            double number = 0;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+            if (value.empty() || ec != std::errc() || end != value.data() + value.size())
+                return;
+            const DateKind kind = cell.style < formats.size() ? formats[cell.style] : DateKind::None;
+            target = kind == DateKind::None ? NumberCellText(number) : DateCellText(number, kind, m_date1904);
+        } // booleans and errors stay empty
+    });
+    return rows;
+}
+
+} // namespace corvane::db

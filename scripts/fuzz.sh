@@ -10,5 +10,5 @@ cmake --build build-fuzz -j2 --target "${targets[@]}"
 for t in "${targets[@]}"; do
     mkdir -p "build-fuzz/corpus/$t"
     echo "== $t"
-    "build-fuzz/tests/fuzz/$t" -max_total_time="$seconds" "build-fuzz/corpus/$t"
+    "build-fuzz/bin/$t" -max_total_time="$seconds" "build-fuzz/corpus/$t"
 done

@@ -33,5 +33,17 @@ using CommandFn = int (*)(CliContext& ctx, const std::vector<std::string>& args)
 
 int runDbCommand(CliContext& ctx, const std::vector<std::string>& args);
 int runSettingsCommand(CliContext& ctx, const std::vector<std::string>& args);
+int runImportCommand(CliContext& ctx, const std::vector<std::string>& args);
+int runExportCommand(CliContext& ctx, const std::vector<std::string>& args);
+int runDeleteByFileCommand(CliContext& ctx, const std::vector<std::string>& args);
+/// `db dedupe` and `db check-addresses`: `sub` is the word after "db", `args` the words after it.
+int runDbCleanCommand(CliContext& ctx, const std::string& sub, const std::vector<std::string>& args);
+int runSmtpDetectCommand(CliContext& ctx, const std::vector<std::string>& args);
+int runSmtpTestCommand(CliContext& ctx, const std::vector<std::string>& args);
+int runSendCommand(CliContext& ctx, const std::vector<std::string>& args);
+int runPreviewCommand(CliContext& ctx, const std::vector<std::string>& args);
+int runProjectCommand(CliContext& ctx, const std::vector<std::string>& args);
+int runCheckBouncesCommand(CliContext& ctx, const std::vector<std::string>& args);
+int runCheckUnsubscribesCommand(CliContext& ctx, const std::vector<std::string>& args);
 
 } // namespace corvane::cli

@@ -4,6 +4,7 @@
 #include "app/Folders.h"
 #include "app/StringTable.h"
 #include "db/TDbData.h"
+#include "mail/ProjectFile.h"
 #include "settings/Settings.h"
 
 #include <algorithm>
@@ -18,12 +19,19 @@ namespace fs = std::filesystem;
 
 constexpr const char* DbUsage = R"(usage: corvane-cli db create DB.klb [--string-size N]
        corvane-cli db show DB.klb [--group NAME] [--display all|selected|sent|unsent|errors] [--json]
+       corvane-cli db dedupe DB.klb --field CAPTION
+       corvane-cli db check-addresses DB.klb --field CAPTION [--delete]
 
 create  makes a new empty recipient database with the full schema. The text fields hold N characters
         (default: the setting StrFieldSize, 100). An existing file is not replaced.
 show    prints the string size, the 24 field captions, the groups with their member counts and the
         records of the chosen view (default: every record that is in neither the Unsubscribe nor the
         Bounced group). The file itself is never changed: the command reads a private working copy.
+dedupe  deletes every record whose value in the field repeats an earlier record's value.
+check-addresses
+        reports the first invalid address in the field; with --delete removes every record whose
+        address is invalid.
+A mail project file (.kly) may stand for DB.klb in show: its embedded database is read.
 )";
 
 // Questions are answered No (nothing is replaced); messages go to standard error.
@@ -184,10 +192,22 @@ int dbShow(CliContext& ctx, const std::vector<std::string>& positional,
     db::TDbData data(dbConfig(ctx), &observer);
     int rc = ExitDone;
     try {
-        // A private working copy: the user's file is only read.
-        data.DbOpenCopy(source);
-        if (!data.DbConnect())
-            throw std::runtime_error("the working copy could not be opened");
+        // A private working copy: the user's file is only read. A project file stands for its database.
+        std::string why;
+        auto bytes = mail::ReadWholeFile(source, &why);
+        if (!bytes)
+            throw std::runtime_error(why);
+        if (bytes->rfind("mlD", 0) == 0) {
+            auto parsed = mail::ParseMailFile(*bytes, 1252, &why);
+            if (!parsed || !parsed->databaseOffset)
+                throw std::runtime_error(parsed ? "the project holds no database" : why);
+            if (!mail::ReplaceWithEmbeddedDatabase(data, *bytes, *parsed->databaseOffset, &why))
+                throw std::runtime_error(why);
+        } else {
+            data.DbOpenCopy(source);
+            if (!data.DbConnect())
+                throw std::runtime_error("the working copy could not be opened");
+        }
         if (auto it = options.find("--group"); it != options.end()) {
             int id = data.GroupIdByName(it->second);
             if (id == -1) {
@@ -223,6 +243,8 @@ int runDbCommand(CliContext& ctx, const std::vector<std::string>& args) {
         ctx.out << DbUsage;
         return ExitDone;
     }
+    if (args[0] == "dedupe" || args[0] == "check-addresses")
+        return runDbCleanCommand(ctx, args[0], {args.begin() + 1, args.end()});
     std::vector<std::string> positional;
     std::map<std::string, std::string> options;
     std::string error;

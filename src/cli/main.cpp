@@ -15,9 +15,31 @@ Commands:
   db create DB.klb [--string-size N]        a new empty recipient database
   db show DB.klb [--group NAME] [--display all|selected|sent|unsent|errors]
                                             captions, groups and the records of a view
+  db dedupe DB.klb --field CAPTION          deletes records whose value in that field repeats
+  db check-addresses DB.klb --field CAPTION [--delete]
+                                            lists (or deletes) records with an invalid address
+  import DB.klb FILE [--comma|--tab] [--header] [--columns 1,3,4] [--encoding NAME] [--sheet NAME]
+                                            adds the rows of a .csv/.txt/.dat/.xls/.xlsx file
+  export DB.klb FILE [--no-header]          writes every record to a .csv (or tab-separated .txt) file
+  delete-by-file DB.klb FILE --field CAPTION --column N
+                                            deletes records whose field equals a value of the file
+  project create OUT.kly --sender-address A --sender-name N --recipient R --subject S [...]
+                                            a mail project file as the desktop program saves it
+  project show P.kly [--charset NAME]       header, body, attachments, HTML files, server, timer,
+                                            automatic texts and number of records of a project
+  send P.kly [--mode M] [--test A] [--policy ignore|stop] [--charset NAME] [--save]
+                                            sends the mail (one per record when the recipient line
+                                            holds a merge tag); Ctrl+C cancels
+  preview P.kly [--record N | --all --out DIR] [--charset NAME]
+                                            the message(s) exactly as send would transmit them
+  smtp-detect HOST --user U [--password-env VAR]
+                                            finds a working SMTP port and security mode
+  smtp-test                                 the connection test on the standard settings
   settings get SECTION KEY                  a value of the settings file (or its default)
   settings set SECTION KEY VALUE            changes a value of the settings file
   settings set-password SECTION KEY         stores a secret read from standard input
+  check-bounces DB.klb [--save]             returned mails: failed recipients to the Bounced group
+  check-unsubscribes DB.klb [--save]        unsubscribe requests: senders to the Unsubscribe group
 
 Common options:
   --data-dir DIR   the data folder (settings file, logs); default as the program uses
@@ -65,7 +87,17 @@ int main(int argc, char** argv) {
     }
     static const std::map<std::string, CommandFn> commands = {
         {"db", &runDbCommand},
+        {"delete-by-file", &runDeleteByFileCommand},
+        {"export", &runExportCommand},
+        {"import", &runImportCommand},
         {"settings", &runSettingsCommand},
+        {"project", &runProjectCommand},
+        {"send", &runSendCommand},
+        {"smtp-detect", &runSmtpDetectCommand},
+        {"smtp-test", &runSmtpTestCommand},
+        {"preview", &runPreviewCommand},
+        {"check-bounces", &runCheckBouncesCommand},
+        {"check-unsubscribes", &runCheckUnsubscribesCommand},
     };
     auto command = commands.find(words[0]);
     if (command == commands.end()) {

@@ -1,0 +1,54 @@
+#pragma once
+// A recipient database as the commands of corvane-cli use it: a private working copy of the user's file,
+// written back only when a changing command succeeded, removed when the command ends.
+
+#include "CliContext.h"
+#include "db/TDbData.h"
+#include "settings/Settings.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace corvane::cli {
+
+/// Questions are answered No (nothing is replaced); messages go to standard error.
+class CliDbObserver : public db::DbObserver {
+public:
+    explicit CliDbObserver(std::ostream& err) : m_err(err) {}
+    Answer ask(int, bool) override { return Answer::No; }
+    void info(int textId) override;
+    void infoText(const std::string& text) override;
+
+private:
+    std::ostream& m_err;
+};
+
+/// Owns the database object of one command and its working copy (deleted in the destructor).
+class CliDatabase {
+public:
+    /// Loads the settings of the data folder for the database password and the string size.
+    explicit CliDatabase(CliContext& ctx);
+    ~CliDatabase();
+    CliDatabase(const CliDatabase&) = delete;
+    CliDatabase& operator=(const CliDatabase&) = delete;
+
+    /// A working copy of `file` that is never written back. False with `error` set when the file is
+    /// missing or no recipient database.
+    bool openForReading(const std::filesystem::path& file, std::string& error);
+    /// Opens `file` as the program does (a working copy, every record selected) for a changing command.
+    bool openForChange(const std::filesystem::path& file, std::string& error);
+    /// Commits and writes the working copy back over the file opened for change (atomically).
+    bool saveBack(std::string& error);
+
+    [[nodiscard]] db::TDbData& data() { return *m_data; }
+    [[nodiscard]] const settings::Settings& settings() const { return m_settings; }
+
+private:
+    settings::Settings m_settings;
+    CliDbObserver m_observer;
+    std::unique_ptr<db::TDbData> m_data;
+    std::filesystem::path m_file;
+};
+
+} // namespace corvane::cli

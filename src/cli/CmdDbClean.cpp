@@ -1,0 +1,137 @@
+// corvane-cli db dedupe | check-addresses
+#include "CliContext.h"
+#include "CliDatabase.h"
+#include "CliOptions.h"
+#include "Json.h"
+#include "app/StringTable.h"
+#include "db/AddressCheck.h"
+#include "db/Cleansing.h"
+#include "db/Duplicates.h"
+
+#include <ostream>
+
+namespace corvane::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* CleanUsage = R"(usage: corvane-cli db dedupe DB.klb --field CAPTION
+       corvane-cli db check-addresses DB.klb --field CAPTION [--delete]
+
+dedupe           deletes records whose value in the field with caption CAPTION repeats (compared
+                 exactly, capital letters count): of each set of equal values one record stays.
+check-addresses  lists every record (except the Unsubscribe and Bounced members) whose text in that
+                 field is no valid mail address: it needs an "@", no "," and only ASCII characters or
+                 half-width katakana. Exit status 1 when one is found. With --delete the invalid
+                 records are deleted instead, and so is every record of the table whose value does
+                 not look like text@text.text (empty ones included).
+The database file is written back only when a command changed it.
+)";
+
+int fail(CliContext& ctx, const std::string& sub, const std::string& message, int code) {
+    ctx.err << "corvane-cli db " << sub << ": " << message << "\n";
+    return code;
+}
+
+int usage(CliContext& ctx, const std::string& sub, const std::string& message) {
+    ctx.err << "corvane-cli db " << sub << ": " << message << "\n" << CleanUsage;
+    return ExitUsage;
+}
+
+int dedupe(CliContext& ctx, CliDatabase& db, int field) {
+    std::string error;
+    std::int64_t deleted = db::DeleteDuplicates(db.data(), field);
+    if (deleted > 0 && !db.saveBack(error))
+        return fail(ctx, "dedupe", error, ExitSomeFailed);
+    if (ctx.json)
+        ctx.out << "{\"deleted\":" << deleted << ",\"remaining\":" << db.data().CountRecords() << "}\n";
+    else
+        ctx.out << (deleted > 0 ? app::LoadResString(419) : app::LoadResString(426)) << " (" << deleted
+                << " records deleted, " << db.data().CountRecords() << " remain)\n";
+    return ExitDone;
+}
+
+int checkAddresses(CliContext& ctx, CliDatabase& db, int field) {
+    db::TDbData& data = db.data();
+    data.Refresh();
+    std::vector<std::pair<db::InvalidAddress, std::string>> invalid;
+    for (auto found = db::CheckAddresses(data, field); found;
+         found = db::CheckAddresses(data, field, found->position + 1))
+        invalid.emplace_back(*found, data.View().row(found->position).fields[static_cast<size_t>(field - 1)]);
+    if (ctx.json) {
+        ctx.out << "{\"invalid\":[";
+        for (size_t i = 0; i < invalid.size(); ++i)
+            ctx.out << (i ? "," : "") << "{\"id\":" << invalid[i].first.id
+                    << ",\"value\":" << JsonString(invalid[i].second) << ",\"problem\":"
+                    << JsonString(app::LoadResString(db::AddressProblemText(invalid[i].first.problem)))
+                    << "}";
+        ctx.out << "]}\n";
+    } else if (invalid.empty()) {
+        ctx.out << app::LoadResString(598) << "\n";
+    } else {
+        for (const auto& [where, text] : invalid)
+            ctx.out << where.id << "\t" << text << "\t"
+                    << app::LoadResString(db::AddressProblemText(where.problem)) << "\n";
+    }
+    return invalid.empty() ? ExitDone : ExitSomeFailed;
+}
+
+int deleteInvalid(CliContext& ctx, CliDatabase& db, int field) {
+    std::string error;
+    db.data().Refresh();
+    std::int64_t deleted = db::DeleteInvalidAddresses(db.data(), field);
+    if (deleted > 0 && !db.saveBack(error))
+        return fail(ctx, "check-addresses", error, ExitSomeFailed);
+    if (ctx.json)
+        ctx.out << "{\"deleted\":" << deleted << ",\"remaining\":" << db.data().CountRecords() << "}\n";
+    else
+        ctx.out << app::LoadResString(624) << " (" << deleted << " records deleted, "
+                << db.data().CountRecords() << " remain)\n";
+    return ExitDone;
+}
+
+} // namespace
+
+int runDbCleanCommand(CliContext& ctx, const std::string& sub, const std::vector<std::string>& args) {
+    for (const auto& a : args) {
+        if (a == "--help" || a == "-h") {
+            ctx.out << CleanUsage;
+            return ExitDone;
+        }
+    }
+    if (sub != "dedupe" && sub != "check-addresses")
+        return usage(ctx, sub, "unknown db command \"" + sub + "\"");
+    ParsedOptions options;
+    std::vector<std::string> flags;
+    if (sub == "check-addresses")
+        flags.push_back("--delete");
+    if (std::string error; !ParseOptions(args, flags, {"--field"}, options, error))
+        return usage(ctx, sub, error);
+    if (options.positional.size() != 1)
+        return usage(ctx, sub, sub + " takes one database file");
+    auto caption = options.value("--field");
+    if (!caption)
+        return usage(ctx, sub, "--field CAPTION is required");
+
+    const bool changes = sub == "dedupe" || options.has("--delete");
+    CliDatabase db(ctx);
+    std::string error;
+    if (!(changes ? db.openForChange(options.positional[0], error)
+                  : db.openForReading(options.positional[0], error)))
+        return fail(ctx, sub, error, ExitUsage);
+    auto field = db::FieldByCaption(db.data(), *caption);
+    if (!field)
+        return fail(ctx, sub, "no field of the database has the caption \"" + *caption + "\"", ExitUsage);
+    try {
+        if (sub == "dedupe")
+            return dedupe(ctx, db, *field);
+        return changes ? deleteInvalid(ctx, db, *field) : checkAddresses(ctx, db, *field);
+    } catch (const std::exception& e) {
+        return fail(ctx, sub,
+                    std::string("the database refused: ") + e.what() + "; the file was not changed.",
+                    ExitSomeFailed);
+    }
+}
+
+} // namespace corvane::cli

@@ -1,0 +1,252 @@
+// corvane-cli check-bounces | check-unsubscribes
+#include "CliContext.h"
+#include "Json.h"
+#include "app/Folders.h"
+#include "app/LogWriter.h"
+#include "db/TDbData.h"
+#include "mailbox/BouncePhrases.h"
+#include "mailbox/MailboxCheck.h"
+#include "mailbox/MailboxSettings.h"
+#include "settings/Settings.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+namespace corvane::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+using mailbox::CheckKind;
+using mailbox::CheckStatus;
+
+constexpr const char* BouncesUsage = R"(usage: corvane-cli check-bounces DB.klb [--save] [--json]
+
+Reads the returned-mail mailbox of the standard settings (SETUP: POPServer, POPPort, UserID, Password,
+POPSSL, POPAllowUntrustedCert), recognises returned mails by the subject phrases of the file
+Corvane-BouncedMail.txt in the data folder, and moves the failed recipients into the Bounced group, or
+deletes their records when BOUNCED/MoveBouncedRecipient is 0. With BOUNCED/DelBouncedEmail 1 the returned
+mails of known addresses are deleted from the server. Prints the result text.
+
+--save   writes the changed database back into DB.klb (without it the file is left as it was)
+Ctrl+C stops after the message in hand; the addresses found so far are still acted on.
+Exit status: 0 completed, 1 a POP3 error ended the check, 2 bad usage or incomplete settings,
+3 no connection to the server, 4 stopped.
+)";
+
+constexpr const char* UnsubscribesUsage = R"(usage: corvane-cli check-unsubscribes DB.klb [--save] [--json]
+
+Reads the unsubscribe mailbox (section UNSUBSCRIBE: Addr, Port, ID, PW, SSL, AllowUntrustedCert; StopMail
+must be set), takes the sender of every mail whose subject holds UnsubscribeEmailSubjectIncluding (or of
+every mail with UseAllMail 1) among all messages (CheckAllMail 1) or the newest LastMails, and moves those
+records into the Unsubscribe group. With DeleteAfterCheck 1 the request mails of known addresses are
+deleted from the server. Prints the result text.
+
+--save   writes the changed database back into DB.klb (without it the file is left as it was)
+Ctrl+C stops after the message in hand; the addresses found so far are still acted on.
+Exit status: 0 completed, 1 a POP3 error ended the check, 2 bad usage or incomplete settings,
+3 no connection to the server, 4 stopped.
+)";
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void OnInterrupt(int) {
+    g_interrupted = 1;
+}
+
+/// Prints the status texts on standard error and remembers when the run is over.
+class CliCheckObserver : public mailbox::CheckObserver {
+public:
+    explicit CliCheckObserver(std::ostream& err) : m_err(err) {}
+    void setRange(int maximum) override { m_range = maximum; }
+    void setPosition(int position) override {
+        if (position > 0)
+            m_err << "  " << position << " of " << m_range << " messages examined\n";
+    }
+    void showStatus(CheckStatus status, const std::string& text) override {
+        if (status != CheckStatus::Progressing)
+            m_err << text << "\n";
+    }
+    void finished(const mailbox::CheckResult&) override { m_done = true; }
+    [[nodiscard]] bool done() const { return m_done; }
+
+private:
+    std::ostream& m_err;
+    int m_range = 0;
+    std::atomic<bool> m_done{false};
+};
+
+db::DbConfig dbConfig(const CliContext& ctx, const settings::Settings& s) {
+    db::DbConfig config;
+    config.stateFolder = app::folders().state;
+    config.dbLogFile = ctx.dataDir / "db_log.txt";
+    config.lockFolder = app::folders().temp / "firebird";
+    config.password = s.databasePassword;
+    config.strFieldSize = s.strFieldSize;
+    return config;
+}
+
+const char* StatusName(CheckStatus status) {
+    switch (status) {
+    case CheckStatus::Completed:
+        return "completed";
+    case CheckStatus::Stopped:
+        return "stopped";
+    case CheckStatus::CannotConnect:
+        return "no-connection";
+    default:
+        return "error";
+    }
+}
+
+int ExitCodeOf(CheckStatus status) {
+    switch (status) {
+    case CheckStatus::Completed:
+        return ExitDone;
+    case CheckStatus::Stopped:
+        return ExitCancelled;
+    case CheckStatus::CannotConnect:
+        return ExitNoConnection;
+    case CheckStatus::ReturnedMailSettingsMissing:
+    case CheckStatus::UnsubscribeSettingsMissing:
+        return ExitUsage;
+    default:
+        return ExitSomeFailed;
+    }
+}
+
+void PrintResult(CliContext& ctx, const mailbox::CheckResult& r) {
+    if (!ctx.json) {
+        ctx.out << r.text << "\n";
+        return;
+    }
+    ctx.out << "{\"result\":" << JsonString(r.text) << ",\"status\":\"" << StatusName(r.status)
+            << "\",\"warning\":" << (r.warning ? "true" : "false") << ",\"count\":" << r.count
+            << ",\"addresses\":[";
+    for (size_t i = 0; i < r.addresses.size(); ++i)
+        ctx.out << (i ? "," : "") << JsonString(r.addresses[i]);
+    ctx.out << "],\"error\":" << JsonString(r.errorText) << "}\n";
+}
+
+int RunCheck(CliContext& ctx, CheckKind kind, const std::vector<std::string>& args) {
+    const char* name = kind == CheckKind::ReturnedMail ? "check-bounces" : "check-unsubscribes";
+    const char* usage = kind == CheckKind::ReturnedMail ? BouncesUsage : UnsubscribesUsage;
+    auto usageError = [&](const std::string& message) {
+        ctx.err << "corvane-cli " << name << ": " << message << "\n" << usage;
+        return ExitUsage;
+    };
+    bool save = false;
+    std::vector<std::string> positional;
+    for (const auto& a : args) {
+        if (a == "--help" || a == "-h") {
+            ctx.out << usage;
+            return ExitDone;
+        }
+        if (a == "--save")
+            save = true;
+        else if (a.rfind("--", 0) == 0)
+            return usageError("unknown option " + a);
+        else
+            positional.push_back(a);
+    }
+    if (positional.size() != 1)
+        return usageError("one recipient database file is needed");
+    const fs::path source = positional[0];
+    std::string extension = source.extension().string();
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".kly") {
+        ctx.err << "corvane-cli " << name
+                << ": mail project files (.kly) are not supported yet by this command; pass the recipient "
+                   "database (.klb). Nothing was changed.\n";
+        return ExitUsage;
+    }
+    if (!fs::is_regular_file(source)) {
+        ctx.err << "corvane-cli " << name << ": " << source.string() << " does not exist or is not a file.\n";
+        return ExitUsage;
+    }
+
+    const settings::Settings s = settings::LoadSettings(ctx.settingsPath());
+    const bool complete = kind == CheckKind::ReturnedMail ? mailbox::ReturnedMailSettingsComplete(s)
+                                                          : mailbox::UnsubscribeSettingsComplete(s);
+    if (!complete) {
+        ctx.err << mailbox::CheckStatusText(kind, kind == CheckKind::ReturnedMail
+                                                      ? CheckStatus::ReturnedMailSettingsMissing
+                                                      : CheckStatus::UnsubscribeSettingsMissing)
+                << "\n(the settings file is " << ctx.settingsPath().string() << ")\n";
+        return ExitUsage;
+    }
+
+    db::TDbData data(dbConfig(ctx, s));
+    try {
+        data.DbOpenCopy(source);
+        if (!data.DbConnect())
+            throw std::runtime_error("the working copy could not be opened");
+    } catch (const std::exception& e) {
+        ctx.err << "corvane-cli " << name << ": " << source.string()
+                << " cannot be read as a recipient database: " << e.what() << "\n";
+        data.DbDisconnect(true);
+        return ExitUsage;
+    }
+
+    app::SetLogSwitch(true);
+    CliCheckObserver observer(ctx.err);
+    std::unique_ptr<mailbox::MailboxCheck> check;
+    if (kind == CheckKind::ReturnedMail) {
+        const auto phrases = mailbox::LoadBouncePhrases(mailbox::BouncePhraseFilePath(ctx.settingsPath()));
+        check = std::make_unique<mailbox::MailboxCheck>(
+            mailbox::ReturnedMailAccount(s), mailbox::ReturnedMailOptionsOf(s, phrases), data, observer);
+    } else {
+        check = std::make_unique<mailbox::MailboxCheck>(mailbox::UnsubscribeAccount(s),
+                                                        mailbox::UnsubscribeOptionsOf(s), data, observer);
+    }
+    check->setLogFile(ctx.dataDir / "log.txt");
+
+    // Ctrl+C asks the worker to stop after the message in hand.
+    g_interrupted = 0;
+    struct sigaction action {};
+    struct sigaction previous {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &previous);
+    check->Start();
+    while (!observer.done()) {
+        if (g_interrupted)
+            check->RequestStop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    check->Wait();
+    sigaction(SIGINT, &previous, nullptr);
+    const mailbox::CheckResult result = check->Result();
+    check.reset();
+
+    int rc = ExitCodeOf(result.status);
+    const bool databaseActed =
+        result.status == CheckStatus::Completed || result.status == CheckStatus::Stopped;
+    if (save && databaseActed) {
+        if (!data.DbSaveAs(source)) {
+            ctx.err << "corvane-cli " << name << ": cannot write " << source.string() << ": "
+                    << data.lastError() << "\n";
+            rc = ExitSomeFailed;
+        }
+    } else if (!save && result.count > 0) {
+        ctx.err << "(" << source.string() << " was not changed; --save keeps the result)\n";
+    }
+    data.DbDisconnect(true);
+    PrintResult(ctx, result);
+    return rc;
+}
+
+} // namespace
+
+int runCheckBouncesCommand(CliContext& ctx, const std::vector<std::string>& args) {
+    return RunCheck(ctx, CheckKind::ReturnedMail, args);
+}
+
+int runCheckUnsubscribesCommand(CliContext& ctx, const std::vector<std::string>& args) {
+    return RunCheck(ctx, CheckKind::Unsubscribe, args);
+}
+
+} // namespace corvane::cli

@@ -1,0 +1,114 @@
+#include "db/Cleansing.h"
+
+#include "db/fb/Statement.h"
+
+#include <stdexcept>
+#include <strings.h>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace corvane::db {
+
+std::optional<int> FieldOfEditorColumn(int column) {
+    if (column < 2 || column > FieldCount + 1)
+        return std::nullopt;
+    return column - 1;
+}
+
+std::optional<int> FieldByCaption(const TDbData& data, const std::string& caption) {
+    for (int f = 1; f <= FieldCount; ++f) {
+        if (strcasecmp(data.Captions()[static_cast<size_t>(f - 1)].c_str(), caption.c_str()) == 0)
+            return f;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> ColumnValues(const ImportRows& table, int column) {
+    std::vector<std::string> values;
+    if (column < 0)
+        return values;
+    values.reserve(table.size());
+    for (const auto& row : table) {
+        if (static_cast<size_t>(column) < row.size())
+            values.push_back(row[static_cast<size_t>(column)]);
+    }
+    return values;
+}
+
+DeleteByValuesResult DeleteByValues(TDbData& data, const std::string& caption,
+                                    const std::vector<std::string>& values) {
+    std::lock_guard lock(data.mutex());
+    DeleteByValuesResult result;
+    auto field = FieldByCaption(data, caption);
+    if (!field)
+        return result;
+    result.fieldFound = true;
+    const std::string column = ColumnName(*field);
+    // A value met again finds nothing the second time: look each one up once.
+    std::unordered_set<std::string> done;
+    for (const auto& value : values) {
+        if (done.insert(value).second)
+            result.deleted += data.DeleteRecordsByValue(column, value);
+    }
+    return result;
+}
+
+int AutoGroupFieldOf(const settings::Settings& settings) {
+    if (!settings.autoGroupEnabled || settings.autoGroupField < 0 || settings.autoGroupField >= FieldCount)
+        return 0;
+    return settings.autoGroupField + 1;
+}
+
+void SetAutoGroup(settings::Settings& settings, bool on, int captionPosition) {
+    settings.autoGroupEnabled = on ? 1 : 0;
+    settings.autoGroupField = on ? captionPosition : -1;
+}
+
+std::size_t AssignToGroups(TDbData& data, int field,
+                           const std::function<void(std::size_t, std::size_t)>& progress) {
+    std::lock_guard lock(data.mutex());
+    if (field < 1 || field > FieldCount)
+        throw std::out_of_range("field " + std::to_string(field) + " does not exist");
+    if (!data.Ready())
+        return 0;
+    fb::Database& db = data.database();
+    fb::Transaction& tx = data.mainTransaction();
+    // Read first, write afterwards: the list of (record, text) pairs is small beside the records.
+    std::vector<std::pair<int, std::string>> records;
+    {
+        fb::Statement st(db, tx, "select ID, " + ColumnName(field) + " from MAILS");
+        st.executeQuery();
+        while (st.fetch())
+            records.emplace_back(static_cast<int>(st.getInt(1)), st.getString(2));
+    }
+    std::unordered_map<std::string, int> groups; // name -> id, -1 when there is no such group
+    fb::Statement member(db, tx, "select 1 from GROUP_MAIL where IDGROUP = ? and IDMAIL = ?");
+    fb::Statement add(db, tx, "insert into GROUP_MAIL ( IDGROUP, IDMAIL) values  ( ?, ?)");
+    std::size_t added = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto& [id, text] = records[i];
+        auto found = groups.find(text);
+        if (found == groups.end())
+            found = groups.emplace(text, data.GroupIdByName(text)).first;
+        if (found->second != -1) {
+            member.setInt(1, found->second);
+            member.setInt(2, id);
+            member.executeQuery();
+            bool already = member.fetch();
+            member.close();
+            if (!already) {
+                add.setInt(1, found->second);
+                add.setInt(2, id);
+                add.execute();
+                ++added;
+            }
+        }
+        if (progress)
+            progress(i + 1, records.size());
+    }
+    if (added > 0)
+        data.SetModified();
+    return added;
+}
+
+} // namespace corvane::db

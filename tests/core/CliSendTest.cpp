@@ -1,0 +1,104 @@
+// corvane-cli project, preview and send end to end: a project of 50 records goes out through STARTTLS
+// and AUTH LOGIN to a real server, the results are saved into the project, and a second run of the
+// unsent records sends nothing.
+#include "CliRunner.h"
+#include "SmtpTestServer.h"
+
+using corvane::test::CliFixture;
+using corvane::test::SmtpTestServer;
+
+namespace {
+
+class CliSendTest : public CliFixture {
+protected:
+    // A project whose database holds `count` records user<n>@example.com / 山田 <n>.
+    void makeProject(int count) {
+        std::string csv = "Mail Address,Name\n";
+        for (int i = 1; i <= count; ++i)
+            csv += "user" + std::to_string(i) + "@example.com,山田 " + std::to_string(i) + "\n";
+        std::ofstream(root / "recipients.csv") << csv;
+        ASSERT_EQ(cli("db create " + file("r.klb")).status, 0) << errors();
+        ASSERT_EQ(cli("import " + file("r.klb") + " " + file("recipients.csv") + " --header").status, 0)
+            << errors();
+        ASSERT_EQ(cli("project create " + file("p.kly") +
+                      " --sender-address me@example.com --sender-name 差出人 --recipient '[[Mail Address]]'"
+                      " --subject 'こんにちは [[Name]]' --db " +
+                      file("r.klb") + " --charset iso-2022-jp")
+                      .status,
+                  0)
+            << errors();
+    }
+    void configure(int port) {
+        const std::pair<const char*, std::string> values[] = {
+            {"SMTPServer", "127.0.0.1"},     {"SMTPPort", std::to_string(port)}, {"SMTPConnectionType", "2"},
+            {"SMTPAuthType", "5"},           {"SMTPVerifMethod", "0"},           {"SMTPUserName", "user"},
+            {"SMTPAllowUntrustedCert", "1"},
+        };
+        for (const auto& [key, value] : values)
+            ASSERT_EQ(cli(std::string("settings set SETUP ") + key + " " + value).status, 0) << errors();
+        ASSERT_EQ(cli("settings set-password SETUP SMTPPassword", "secret\n").status, 0) << errors();
+    }
+};
+
+} // namespace
+
+TEST_F(CliSendTest, FiftyRecordsOverStartTlsAndAuthLoginAreSentSavedAndNotSentTwice) {
+    const auto& certificate = corvane::test::SelfSignedCertificate();
+    SmtpTestServer server({"--tls", "starttls", "--cert", certificate.cert.string(), "--key",
+                           certificate.key.string(), "--auth", "LOGIN", "--auth-required"});
+    ASSERT_GT(server.port(), 0) << server.errors();
+    makeProject(50);
+    configure(server.port());
+
+    auto run = cli("send " + file("p.kly") + " --charset iso-2022-jp --save");
+    ASSERT_EQ(run.status, 0) << errors() << run.out;
+    EXPECT_NE(run.out.find("Mail transmission ended."), std::string::npos);
+    auto mails = server.events("mail");
+    ASSERT_EQ(mails.size(), 50u);
+    EXPECT_EQ(server.events("auth").size(), 1u);
+    EXPECT_EQ(mails[6].from, "me@example.com");
+    EXPECT_EQ(mails[6].rcpt, std::vector<std::string>{"user7@example.com"});
+    EXPECT_NE(mails[6].data.find("To: user7@example.com"), std::string::npos);
+    EXPECT_NE(mails[6].data.find("Subject: =?iso-2022-jp?"), std::string::npos);
+
+    auto shown = cli("db show " + file("p.kly") + " --display sent --json");
+    ASSERT_EQ(shown.status, 0) << errors();
+    size_t sent = 0;
+    for (size_t at = 0; (at = shown.out.find("\"sent\":1", at)) != std::string::npos; ++at)
+        ++sent;
+    EXPECT_EQ(sent, 50u) << shown.out.substr(0, 400);
+
+    auto again = cli("send " + file("p.kly") + " --mode unsent --charset iso-2022-jp");
+    EXPECT_EQ(again.status, 0) << errors();
+    EXPECT_EQ(server.events("mail").size(), 50u);
+}
+
+TEST_F(CliSendTest, PreviewWritesEveryMessageAndNoServerGivesExitThree) {
+    makeProject(3);
+    auto preview = cli("preview " + file("p.kly") + " --all --out " + file("out") + " --charset iso-2022-jp");
+    ASSERT_EQ(preview.status, 0) << errors();
+    for (const char* name : {"0001.eml", "0002.eml", "0003.eml"})
+        EXPECT_TRUE(std::filesystem::exists(root / "out" / name)) << name;
+    auto one = cli("preview " + file("p.kly") + " --record 2 --charset iso-2022-jp");
+    EXPECT_NE(one.out.find("To: user2@example.com"), std::string::npos) << one.out;
+    EXPECT_EQ(cli("preview " + file("p.kly") + " --record 9").status, 2);
+
+    ASSERT_EQ(cli("settings set SETUP SMTPServer 127.0.0.1").status, 0);
+    ASSERT_EQ(cli("settings set SETUP SMTPPort 1").status, 0);
+    EXPECT_EQ(cli("send " + file("p.kly") + " --charset iso-2022-jp").status, 3) << errors();
+    EXPECT_EQ(cli("send " + file("missing.kly")).status, 2);
+}
+
+TEST_F(CliSendTest, ConnectionTestOnTheStandardSettings) {
+    SmtpTestServer server({});
+    ASSERT_GT(server.port(), 0) << server.errors();
+    EXPECT_EQ(cli("smtp-test").status, 2); // no server set
+    ASSERT_EQ(cli("settings set SETUP SMTPServer 127.0.0.1").status, 0);
+    ASSERT_EQ(cli("settings set SETUP SMTPPort " + std::to_string(server.port())).status, 0);
+    auto passed = cli("smtp-test --json");
+    EXPECT_EQ(passed.status, 0) << errors();
+    EXPECT_EQ(passed.out, "{\"passed\":true,\"working_port\":" + std::to_string(server.port()) + "}\n");
+    ASSERT_EQ(cli("settings set SETUP SMTPPort 1").status, 0);
+    EXPECT_EQ(cli("smtp-test").status, 3);
+    EXPECT_NE(read(root / "data" / "log.txt").find("Unable to connect to SMTP server."), std::string::npos);
+}

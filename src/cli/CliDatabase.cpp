@@ -2,6 +2,11 @@
 
 #include "app/Folders.h"
 #include "app/StringTable.h"
+#include "mail/ProjectFile.h"
+#include "transmit/MessageInputs.h"
+
+#include <fstream>
+#include <unistd.h>
 
 #include <ostream>
 
@@ -30,7 +35,22 @@ CliDatabase::CliDatabase(CliContext& ctx)
 
 CliDatabase::~CliDatabase() {
     m_data->DbDisconnect(true);
+    std::error_code ec;
+    if (!m_htmlFolder.empty())
+        fs::remove_all(m_htmlFolder, ec);
 }
+
+namespace {
+
+// Project files start with their kind tag; a database file never does.
+bool isProjectFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    char head[3] = {};
+    in.read(head, 3);
+    return in.gcount() == 3 && std::string_view(head, 3) == "mlD";
+}
+
+} // namespace
 
 bool CliDatabase::openForReading(const fs::path& file, std::string& error) {
     if (!fs::is_regular_file(file)) {
@@ -38,6 +58,18 @@ bool CliDatabase::openForReading(const fs::path& file, std::string& error) {
         return false;
     }
     try {
+        if (isProjectFile(file)) {
+            std::string why;
+            auto bytes = mail::ReadWholeFile(file, &why);
+            auto parsed = bytes ? mail::ParseMailFile(*bytes, 1252, &why) : std::nullopt;
+            if (parsed && !parsed->databaseOffset)
+                why = "the project holds no database";
+            if (parsed && parsed->databaseOffset &&
+                mail::ReplaceWithEmbeddedDatabase(*m_data, *bytes, *parsed->databaseOffset, &why))
+                return true;
+            error = file.string() + " cannot be read: " + why;
+            return false;
+        }
         m_data->DbOpenCopy(file);
         if (m_data->DbConnect())
             return true;
@@ -54,6 +86,20 @@ bool CliDatabase::openForChange(const fs::path& file, std::string& error) {
         return false;
     }
     try {
+        if (isProjectFile(file)) {
+            m_codePage = transmit::CodePageOfRow(m_settings.encode);
+            m_htmlFolder = app::folders().temp / ("cli-project-" + std::to_string(::getpid()));
+            fs::create_directories(m_htmlFolder);
+            auto opened = mail::OpenMailFile(file, m_codePage, m_htmlFolder, *m_data);
+            if (opened.ok && m_data->Ready()) {
+                m_project = std::move(opened.document);
+                m_file = file;
+                return true;
+            }
+            error = file.string() + ": " + opened.message +
+                    (opened.detail.empty() ? "" : " (" + opened.detail + ")");
+            return false;
+        }
         if (m_data->OpenDatabaseFile(file) && m_data->Ready()) {
             m_file = file;
             return true;
@@ -68,6 +114,13 @@ bool CliDatabase::openForChange(const fs::path& file, std::string& error) {
 bool CliDatabase::saveBack(std::string& error) {
     if (m_file.empty()) {
         error = "no database was opened for change";
+        return false;
+    }
+    if (m_project) {
+        auto saved = mail::SaveMailFile(m_file, *m_project, m_codePage, m_htmlFolder, *m_data);
+        if (saved.ok)
+            return true;
+        error = "cannot write " + m_file.string() + ": " + saved.message;
         return false;
     }
     if (m_data->DbSaveAs(m_file))

@@ -4,10 +4,12 @@
 
 #include "CliContext.h"
 #include "db/TDbData.h"
+#include "mail/MailDocument.h"
 #include "settings/Settings.h"
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace corvane::cli {
@@ -33,6 +35,8 @@ public:
     CliDatabase(const CliDatabase&) = delete;
     CliDatabase& operator=(const CliDatabase&) = delete;
 
+    /// A mail project file (.kly) stands for the database it embeds: reading takes that database, a change
+    /// writes the whole project back with the changed database.
     /// A working copy of `file` that is never written back. False with `error` set when the file is
     /// missing or no recipient database.
     bool openForReading(const std::filesystem::path& file, std::string& error);
@@ -49,6 +53,9 @@ private:
     CliDbObserver m_observer;
     std::unique_ptr<db::TDbData> m_data;
     std::filesystem::path m_file;
+    std::optional<mail::MailDocument> m_project; ///< the project opened for change, when it is one
+    std::filesystem::path m_htmlFolder;          ///< its HTML files meanwhile
+    int m_codePage = 932;                        ///< the code page its texts are read and written in
 };
 
 } // namespace corvane::cli

@@ -1,5 +1,6 @@
 // corvane-cli check-bounces | check-unsubscribes
 #include "CliContext.h"
+#include "CliDatabase.h"
 #include "Json.h"
 #include "app/Folders.h"
 #include "app/LogWriter.h"
@@ -78,16 +79,6 @@ private:
     std::atomic<bool> m_done{false};
 };
 
-db::DbConfig dbConfig(const CliContext& ctx, const settings::Settings& s) {
-    db::DbConfig config;
-    config.stateFolder = app::folders().state;
-    config.dbLogFile = ctx.dataDir / "db_log.txt";
-    config.lockFolder = app::folders().temp / "firebird";
-    config.password = s.databasePassword;
-    config.strFieldSize = s.strFieldSize;
-    return config;
-}
-
 const char* StatusName(CheckStatus status) {
     switch (status) {
     case CheckStatus::Completed:
@@ -154,15 +145,6 @@ int RunCheck(CliContext& ctx, CheckKind kind, const std::vector<std::string>& ar
     if (positional.size() != 1)
         return usageError("one recipient database file is needed");
     const fs::path source = positional[0];
-    std::string extension = source.extension().string();
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (extension == ".kly") {
-        ctx.err << "corvane-cli " << name
-                << ": mail project files (.kly) are not supported yet by this command; pass the recipient "
-                   "database (.klb). Nothing was changed.\n";
-        return ExitUsage;
-    }
     if (!fs::is_regular_file(source)) {
         ctx.err << "corvane-cli " << name << ": " << source.string() << " does not exist or is not a file.\n";
         return ExitUsage;
@@ -179,17 +161,14 @@ int RunCheck(CliContext& ctx, CheckKind kind, const std::vector<std::string>& ar
         return ExitUsage;
     }
 
-    db::TDbData data(dbConfig(ctx, s));
-    try {
-        data.DbOpenCopy(source);
-        if (!data.DbConnect())
-            throw std::runtime_error("the working copy could not be opened");
-    } catch (const std::exception& e) {
-        ctx.err << "corvane-cli " << name << ": " << source.string()
-                << " cannot be read as a recipient database: " << e.what() << "\n";
-        data.DbDisconnect(true);
+    // A working copy; a project file stands for its embedded database and is written back whole.
+    CliDatabase database(ctx);
+    std::string openError;
+    if (!database.openForChange(source, openError)) {
+        ctx.err << "corvane-cli " << name << ": " << openError << "\n";
         return ExitUsage;
     }
+    db::TDbData& data = database.data();
 
     app::SetLogSwitch(true);
     CliCheckObserver observer(ctx.err);
@@ -226,15 +205,14 @@ int RunCheck(CliContext& ctx, CheckKind kind, const std::vector<std::string>& ar
     const bool databaseActed =
         result.status == CheckStatus::Completed || result.status == CheckStatus::Stopped;
     if (save && databaseActed) {
-        if (!data.DbSaveAs(source)) {
-            ctx.err << "corvane-cli " << name << ": cannot write " << source.string() << ": "
-                    << data.lastError() << "\n";
+        std::string saveError;
+        if (!database.saveBack(saveError)) {
+            ctx.err << "corvane-cli " << name << ": " << saveError << "\n";
             rc = ExitSomeFailed;
         }
     } else if (!save && result.count > 0) {
         ctx.err << "(" << source.string() << " was not changed; --save keeps the result)\n";
     }
-    data.DbDisconnect(true);
     PrintResult(ctx, result);
     return rc;
 }

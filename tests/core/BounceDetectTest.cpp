@@ -381,7 +381,7 @@ TEST_F(ReturnedMailCheck, CommandLineOnADatabaseFile) {
     };
     writeSettings("");
     const Refused refused[] = {
-        {"project file", "check-bounces '" + (root / "mail.kly").string() + "'", "not supported yet"},
+        {"missing file", "check-bounces '" + (root / "mail.kly").string() + "'", "does not exist"},
         {"incomplete settings", "check-bounces '" + klb.string() + "'",
          "Please enter your POP/IMAP server settings in the Server Settings dialog."},
     };

@@ -22,15 +22,19 @@ void CliDbObserver::infoText(const std::string& text) {
     m_err << text << "\n";
 }
 
-CliDatabase::CliDatabase(CliContext& ctx)
-    : m_settings(settings::LoadSettings(ctx.settingsPath())), m_observer(ctx.err) {
+db::DbConfig CliDbConfig(const CliContext& ctx, const settings::Settings& settings) {
     db::DbConfig config;
     config.stateFolder = app::folders().state;
     config.dbLogFile = ctx.dataDir / "db_log.txt";
     config.lockFolder = app::folders().temp / "firebird";
-    config.password = m_settings.databasePassword;
-    config.strFieldSize = m_settings.strFieldSize;
-    m_data = std::make_unique<db::TDbData>(config, &m_observer);
+    config.password = settings.databasePassword;
+    config.strFieldSize = settings.strFieldSize;
+    return config;
+}
+
+CliDatabase::CliDatabase(CliContext& ctx)
+    : m_settings(settings::LoadSettings(ctx.settingsPath())), m_observer(ctx.err) {
+    m_data = std::make_unique<db::TDbData>(CliDbConfig(ctx, m_settings), &m_observer);
 }
 
 CliDatabase::~CliDatabase() {

@@ -26,6 +26,9 @@ private:
     std::ostream& m_err;
 };
 
+/// Where a command's working databases go, with the settings' database password and string size.
+[[nodiscard]] db::DbConfig CliDbConfig(const CliContext& ctx, const settings::Settings& settings);
+
 /// Owns the database object of one command and its working copy (deleted in the destructor).
 class CliDatabase {
 public:

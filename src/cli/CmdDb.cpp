@@ -1,10 +1,10 @@
 // corvane-cli db create | show
 #include "CliContext.h"
+#include "CliDatabase.h"
 #include "Json.h"
 #include "app/Folders.h"
 #include "app/StringTable.h"
 #include "db/TDbData.h"
-#include "mail/ProjectFile.h"
 #include "settings/Settings.h"
 
 #include <algorithm>
@@ -34,27 +34,8 @@ check-addresses
 A mail project file (.kly) may stand for DB.klb in show: its embedded database is read.
 )";
 
-// Questions are answered No (nothing is replaced); messages go to standard error.
-class CliDbObserver : public db::DbObserver {
-public:
-    explicit CliDbObserver(std::ostream& err) : m_err(err) {}
-    Answer ask(int, bool) override { return Answer::No; }
-    void info(int textId) override { m_err << app::LoadResString(textId) << "\n"; }
-    void infoText(const std::string& text) override { m_err << text << "\n"; }
-
-private:
-    std::ostream& m_err;
-};
-
 db::DbConfig dbConfig(const CliContext& ctx) {
-    settings::Settings s = settings::LoadSettings(ctx.settingsPath());
-    db::DbConfig config;
-    config.stateFolder = app::folders().state;
-    config.dbLogFile = ctx.dataDir / "db_log.txt";
-    config.lockFolder = app::folders().temp / "firebird";
-    config.password = s.databasePassword;
-    config.strFieldSize = s.strFieldSize;
-    return config;
+    return CliDbConfig(ctx, settings::LoadSettings(ctx.settingsPath()));
 }
 
 int usageError(CliContext& ctx, const std::string& message) {
@@ -188,25 +169,14 @@ int dbShow(CliContext& ctx, const std::vector<std::string>& positional,
             return usageError(ctx, "--display must be all, selected, sent, unsent or errors");
         mode = m->second;
     }
-    CliDbObserver observer(ctx.err);
-    db::TDbData data(dbConfig(ctx), &observer);
+    CliDatabase database(ctx);
+    db::TDbData& data = database.data();
     int rc = ExitDone;
     try {
-        // A private working copy: the user's file is only read. A project file stands for its database.
-        std::string why;
-        auto bytes = mail::ReadWholeFile(source, &why);
-        if (!bytes)
-            throw std::runtime_error(why);
-        if (bytes->rfind("mlD", 0) == 0) {
-            auto parsed = mail::ParseMailFile(*bytes, 1252, &why);
-            if (!parsed || !parsed->databaseOffset)
-                throw std::runtime_error(parsed ? "the project holds no database" : why);
-            if (!mail::ReplaceWithEmbeddedDatabase(data, *bytes, *parsed->databaseOffset, &why))
-                throw std::runtime_error(why);
-        } else {
-            data.DbOpenCopy(source);
-            if (!data.DbConnect())
-                throw std::runtime_error("the working copy could not be opened");
+        std::string error;
+        if (!database.openForReading(source, error)) {
+            ctx.err << "corvane-cli db show: " << error << "\n";
+            return ExitUsage;
         }
         if (auto it = options.find("--group"); it != options.end()) {
             int id = data.GroupIdByName(it->second);
@@ -229,7 +199,6 @@ int dbShow(CliContext& ctx, const std::vector<std::string>& positional,
                 << " cannot be read as a recipient database: " << e.what() << "\n";
         rc = ExitUsage;
     }
-    data.DbDisconnect(true);
     return rc;
 }
 

@@ -1,5 +1,6 @@
 // corvane-cli project create | show
 #include "CliContext.h"
+#include "CliDatabase.h"
 #include "Json.h"
 #include "app/Folders.h"
 #include "app/StringTable.h"
@@ -38,27 +39,6 @@ show    prints the header fields, body, attachments, HTML template and files, pr
 )";
 
 const char* const ConditionNames[] = {"match above text", "include above text", "don't include above text"};
-
-class CliProjectObserver : public db::DbObserver {
-public:
-    explicit CliProjectObserver(std::ostream& err) : m_err(err) {}
-    Answer ask(int, bool) override { return Answer::No; }
-    void info(int textId) override { m_err << app::LoadResString(textId) << "\n"; }
-    void infoText(const std::string& text) override { m_err << text << "\n"; }
-
-private:
-    std::ostream& m_err;
-};
-
-db::DbConfig dbConfig(const CliContext& ctx, const settings::Settings& s) {
-    db::DbConfig config;
-    config.stateFolder = app::folders().state;
-    config.dbLogFile = ctx.dataDir / "db_log.txt";
-    config.lockFolder = app::folders().temp / "firebird";
-    config.password = s.databasePassword;
-    config.strFieldSize = s.strFieldSize;
-    return config;
-}
 
 int usageError(CliContext& ctx, const std::string& message) {
     ctx.err << "corvane-cli project: " << message << "\n" << ProjectUsage;
@@ -182,8 +162,8 @@ int projectCreate(CliContext& ctx, const std::vector<std::string>& positional,
         }
     }
 
-    CliProjectObserver observer(ctx.err);
-    db::TDbData data(dbConfig(ctx, s), &observer);
+    CliDbObserver observer(ctx.err);
+    db::TDbData data(CliDbConfig(ctx, s), &observer);
     if (std::string why = prepareDatabase(data, option(options, "--db")); !why.empty()) {
         data.DbDisconnect(true);
         return inputError(ctx, "create", why);
@@ -324,8 +304,8 @@ int projectShow(CliContext& ctx, const std::vector<std::string>& positional,
         return inputError(ctx, "show", positional[0] + ": " + app::LoadResString(146) + " " + why);
     std::optional<std::int64_t> records;
     if (parsed->databaseOffset) {
-        CliProjectObserver observer(ctx.err);
-        db::TDbData data(dbConfig(ctx, s), &observer);
+        CliDbObserver observer(ctx.err);
+        db::TDbData data(CliDbConfig(ctx, s), &observer);
         bool read = mail::ReplaceWithEmbeddedDatabase(data, *bytes, *parsed->databaseOffset, &why);
         try {
             if (read)

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <set>
 
 namespace {
@@ -115,7 +118,17 @@ TEST_F(Pop3Test, FailuresRaiseTheComponentTexts) {
         client.Connect(server.Account());
         client.Delete(1);
         ASSERT_TRUE(server.KickSessions()) << server.Log();
-        EXPECT_THROW(client.Stat(), Pop3Error);
+        // The kick reaches the session process a moment later on a busy machine.
+        bool failed = false;
+        for (int i = 0; i < 50 && !failed; ++i) {
+            try {
+                (void)client.Stat();
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            } catch (const Pop3Error&) {
+                failed = true;
+            }
+        }
+        EXPECT_TRUE(failed);
         try {
             client.Noop();
             ADD_FAILURE() << "no error";

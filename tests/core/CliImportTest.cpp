@@ -137,9 +137,6 @@ TEST_F(CliImportTest, BadInputChangesNothing) {
 }
 
 TEST_F(CliImportTest, DedupeAndCheckAddresses) {
-    cli("db dedupe " + file("none.klb") + " --field x");
-    if (errors().find("unknown db command") != std::string::npos)
-        GTEST_SKIP() << "db dedupe is not wired into the db command yet";
     ASSERT_EQ(cli("db create " + db).status, 0) << errors();
     write("in.csv", "a@x.jp,A\na@x.jp,B\nbad,C\nx,y@x.jp,D\nb@x.jp,E\n");
     ASSERT_EQ(cli("import " + db + " " + file("in.csv")).status, 0) << errors();

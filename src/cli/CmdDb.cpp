@@ -75,10 +75,11 @@ int dbCreate(CliContext& ctx, const std::vector<std::string>& positional,
         try {
             size_t used = 0;
             config.strFieldSize = std::stoi(it->second, &used);
-            if (used != it->second.size() || config.strFieldSize < 1 || config.strFieldSize > 8191)
+            if (used != it->second.size() || config.strFieldSize < 11 || config.strFieldSize > 8191)
                 throw std::invalid_argument("range");
         } catch (const std::exception&) {
-            return usageError(ctx, "--string-size must be a number from 1 to 8191");
+            return usageError(
+                ctx, "--string-size must be a number from 11 to 8191 (the special group names need 11)");
         }
     }
     CliDbObserver observer(ctx.err);

@@ -17,4 +17,7 @@ namespace corvane::app {
 /// knows no such error: string 288 ("Unknown error code %08x (%d)") filled with the code.
 [[nodiscard]] std::string SystemErrorText(int code);
 
+/// Appends the UTF-8 form of `codePoint`; a surrogate or a value beyond U+10FFFF becomes U+FFFD.
+void AppendUtf8(std::string& out, char32_t codePoint);
+
 } // namespace corvane::app

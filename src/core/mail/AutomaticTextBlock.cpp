@@ -1,4 +1,5 @@
 #include "mail/AutomaticTextBlock.h"
+#include "app/TextHelpers.h"
 
 #include <vector>
 
@@ -33,24 +34,6 @@ std::vector<char32_t> decodeUtf8(std::string_view s) {
         i += ok ? static_cast<size_t>(extra) + 1 : 1;
     }
     return out;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 } // namespace
@@ -104,10 +87,10 @@ std::string ReadUtf16String(ByteCursor& in) {
     for (size_t i = 0; i < n; ++i) {
         char32_t u = unit(i);
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
-            appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
+            app::AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
             ++i;
         } else {
-            appendUtf8(out, u >= 0xD800 && u <= 0xDFFF ? Replacement : u);
+            app::AppendUtf8(out, u >= 0xD800 && u <= 0xDFFF ? Replacement : u);
         }
     }
     return out;

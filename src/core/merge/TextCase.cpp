@@ -1,4 +1,5 @@
 #include "merge/TextCase.h"
+#include "app/TextHelpers.h"
 
 #include <locale.h>
 #include <wctype.h>
@@ -24,24 +25,6 @@ char32_t Lower(char32_t c) {
     if (locale == static_cast<locale_t>(nullptr))
         return c;
     return static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), locale));
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 /// Decodes the character at `s[i]`; returns its length, 0 when the bytes are not valid UTF-8.
@@ -90,7 +73,7 @@ std::string LowerUtf8(std::string_view utf8) {
             ++i;
             continue;
         }
-        AppendUtf8(out, Lower(c));
+        app::AppendUtf8(out, Lower(c));
         i += len;
     }
     return out;

@@ -1,4 +1,5 @@
 #include "db/import/XlsxWorkbook.h"
+#include "app/TextHelpers.h"
 
 #include "db/import/XlsxSheetReader.h"
 
@@ -12,24 +13,6 @@ namespace corvane::db {
 namespace {
 
 using P = XlsxPackage;
-
-void AppendUtf8(std::string& out, unsigned long cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 /// The UTF-16 unit of an "_xHHHH_" escape at the start of `s`, or -1.
 long EscapedUnit(std::string_view s) {
@@ -63,15 +46,15 @@ void AppendUnescaped(std::string& out, std::string_view text) {
             const long low = EscapedUnit(text.substr(i));
             if (low >= 0xDC00 && low <= 0xDFFF) {
                 i += 7;
-                AppendUtf8(out, 0x10000 + ((static_cast<unsigned long>(unit) - 0xD800) << 10) +
-                                    (static_cast<unsigned long>(low) - 0xDC00));
+                app::AppendUtf8(out, 0x10000 + ((static_cast<unsigned long>(unit) - 0xD800) << 10) +
+                                         (static_cast<unsigned long>(low) - 0xDC00));
                 continue;
             }
             unit = 0xFFFD;
         } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
             unit = 0xFFFD;
         }
-        AppendUtf8(out, static_cast<unsigned long>(unit));
+        app::AppendUtf8(out, static_cast<unsigned long>(unit));
     }
 }
 

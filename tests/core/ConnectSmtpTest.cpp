@@ -1,5 +1,6 @@
 // Opening the SMTP session of a transmission: the authentication chosen from the settings, the fallback to
 // the usual ports and what the log says about each attempt.
+#include "LogFolderTest.h"
 #include "SmtpTestServer.h"
 
 #include "app/LogWriter.h"
@@ -16,28 +17,7 @@ using transmit::SmtpConnectionType;
 
 namespace {
 
-/// The texts of the log's lines, without their time stamps.
-std::vector<std::string> logTexts(const std::filesystem::path& log) {
-    std::vector<std::string> out;
-    std::ifstream in(log);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line.substr(line.find(" / ") + 3));
-    return out;
-}
-
-class ConnectSmtpTest : public ::testing::Test {
-protected:
-    std::filesystem::path root;
-    std::filesystem::path log;
-    void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("corvane-connect-test-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(root);
-        log = root / "log.txt";
-        app::SetLogSwitch(true);
-    }
-    void TearDown() override { std::filesystem::remove_all(root); }
-};
+class ConnectSmtpTest : public test::LogFolderTest {};
 
 transmit::SmtpSettings settingsFor(int port, int type, int authType, int verifMethod = 0) {
     transmit::SmtpSettings s;
@@ -117,7 +97,7 @@ TEST_F(ConnectSmtpTest, TriesTheUsualPortsOnceEachAfterTheConfiguredOne) {
         for (int port : c.tried)
             expected.push_back("Unable to connect to SMTP server. ( 127.0.0.1:" + std::to_string(port) +
                                " / " + c.label + " )");
-        EXPECT_EQ(logTexts(log), expected);
+        EXPECT_EQ(test::LogTexts(log), expected);
     }
 }
 
@@ -126,8 +106,8 @@ TEST_F(ConnectSmtpTest, ConnectsOnTheConfiguredPort) {
     ASSERT_NE(server.port(), 0) << server.errors();
     transmit::SmtpSession session;
     EXPECT_TRUE(transmit::ConnectSmtp(session, settingsFor(server.port(), 0, 5), log));
-    EXPECT_EQ(logTexts(log), std::vector<std::string>{"Connected to SMTP server. ( 127.0.0.1:" +
-                                                      std::to_string(server.port()) + " / SMTP )"});
+    EXPECT_EQ(test::LogTexts(log), std::vector<std::string>{"Connected to SMTP server. ( 127.0.0.1:" +
+                                                            std::to_string(server.port()) + " / SMTP )"});
     EXPECT_EQ(server.events("auth").size(), 1u);
 }
 
@@ -140,7 +120,7 @@ TEST_F(ConnectSmtpTest, CertificateFailureIsLoggedAndTheSettingAcceptsTheServer)
     auto settings = settingsFor(server.port(), 2, 5);
     transmit::SmtpSession session;
     EXPECT_FALSE(transmit::ConnectSmtp(session, settings, log));
-    auto lines = logTexts(log);
+    auto lines = test::LogTexts(log);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "Unable to connect to SMTP server. ( " + where + " / SMTP )");
     EXPECT_NE(lines[1].find("certificate"), std::string::npos) << lines[1];
@@ -149,7 +129,8 @@ TEST_F(ConnectSmtpTest, CertificateFailureIsLoggedAndTheSettingAcceptsTheServer)
     app::ResetLogFile(log);
     settings.smtpAllowUntrustedCert = true;
     EXPECT_TRUE(transmit::ConnectSmtp(session, settings, log));
-    EXPECT_EQ(logTexts(log), std::vector<std::string>{"Connected to SMTP server. ( " + where + " / SMTP )"});
+    EXPECT_EQ(test::LogTexts(log),
+              std::vector<std::string>{"Connected to SMTP server. ( " + where + " / SMTP )"});
 }
 
 TEST_F(ConnectSmtpTest, StopFromAnotherThreadEndsTheFallback) {
@@ -162,6 +143,6 @@ TEST_F(ConnectSmtpTest, StopFromAnotherThreadEndsTheFallback) {
     });
     // Without the stop, 25 and 26 would be tried next.
     EXPECT_FALSE(transmit::ConnectSmtp(session, settingsFor(server.port(), 0, 0), log));
-    EXPECT_EQ(logTexts(log), std::vector<std::string>{"Unable to connect to SMTP server. ( 127.0.0.1:" +
-                                                      std::to_string(server.port()) + " / No Auth )"});
+    EXPECT_EQ(test::LogTexts(log), std::vector<std::string>{"Unable to connect to SMTP server. ( 127.0.0.1:" +
+                                                            std::to_string(server.port()) + " / No Auth )"});
 }

@@ -1,4 +1,5 @@
 // The automatic SMTP set-up and Test Connection: which trials they make, in which order, and what they log.
+#include "LogFolderTest.h"
 #include "SmtpTestServer.h"
 
 #include "app/LogWriter.h"
@@ -43,27 +44,7 @@ public:
     }
 };
 
-std::vector<std::string> logTexts(const std::filesystem::path& log) {
-    std::vector<std::string> out;
-    std::ifstream in(log);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line.substr(line.find(" / ") + 3));
-    return out;
-}
-
-class SmtpDetectTest : public ::testing::Test {
-protected:
-    std::filesystem::path root;
-    std::filesystem::path log;
-    void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("corvane-detect-test-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(root);
-        log = root / "log.txt";
-        app::SetLogSwitch(true);
-    }
-    void TearDown() override { std::filesystem::remove_all(root); }
-};
+class SmtpDetectTest : public test::LogFolderTest {};
 
 } // namespace
 
@@ -101,7 +82,7 @@ TEST_F(SmtpDetectTest, DetectionTriesTheRowsInOrderUntilOneConnects) {
         EXPECT_EQ(result.port, c.expected.port);
         EXPECT_EQ(result.connectionType, c.expected.connectionType);
         EXPECT_EQ(result.authenticated, c.expected.authenticated);
-        EXPECT_EQ(logTexts(log), c.log);
+        EXPECT_EQ(test::LogTexts(log), c.log);
         // Every trial starts from a closed session; a working one is left with QUIT.
         ASSERT_FALSE(target.calls.empty());
         for (size_t i = 0; i < target.calls.size(); ++i) {
@@ -121,7 +102,7 @@ TEST_F(SmtpDetectTest, DetectionLogsWhyACertificateWasRefused) {
     auto result = servers::DetectSmtpSettings(target, "mx", "jo", "pw", log,
                                               std::span(servers::kDetectionRows).first(1));
     EXPECT_FALSE(result.found);
-    EXPECT_EQ(logTexts(log),
+    EXPECT_EQ(test::LogTexts(log),
               (std::vector<std::string>{"Unable to connect to SMTP server. ( mx:587 / SMTP / STARTTLS )",
                                         "certificate not accepted"}));
 }
@@ -253,7 +234,7 @@ TEST_F(SmtpDetectTest, TestConnectionTriesTheConfiguredPortThenItsNeighbours) {
         EXPECT_EQ(result.passed, c.passed);
         EXPECT_EQ(result.workingPort, c.workingPort);
         EXPECT_EQ(target.triedPorts(), c.tried);
-        EXPECT_EQ(logTexts(log), c.log);
+        EXPECT_EQ(test::LogTexts(log), c.log);
         const std::string expectedArgs = " m" + std::to_string(c.mode ? 5 : 0) + " t" +
                                          std::to_string(c.type == 1 || c.type == 2 ? c.type : 0) + " jo/pw";
         for (const auto& call : target.calls) {
@@ -282,6 +263,6 @@ TEST_F(SmtpDetectTest, TrialsRunOnARealSession) {
 
     auto test = servers::TestSmtpConnection(target, "127.0.0.1", "user", "secret", server.port(), 5, 0, log);
     EXPECT_TRUE(test.passed);
-    EXPECT_EQ(logTexts(log), std::vector<std::string>{"Connected to SMTP server. ( 127.0.0.1:" +
-                                                      std::to_string(server.port()) + " / SMTP )"});
+    EXPECT_EQ(test::LogTexts(log), std::vector<std::string>{"Connected to SMTP server. ( 127.0.0.1:" +
+                                                            std::to_string(server.port()) + " / SMTP )"});
 }

@@ -1,4 +1,6 @@
 // corvane-cli import, export, delete-by-file and the db clean-up commands, run as a separate process.
+#include "CliRunner.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,44 +15,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-};
-
-class CliImportTest : public ::testing::Test {
+class CliImportTest : public corvane::test::CliFixture {
 protected:
-    fs::path root;
     std::string db;
     void SetUp() override {
-        root = fs::temp_directory_path() / ("corvane-cli-import-" + std::to_string(std::random_device{}()));
-        fs::create_directories(root / "data");
-        db = "'" + (root / "x.klb").string() + "'";
+        CliFixture::SetUp();
+        db = file("x.klb");
     }
-    void TearDown() override { fs::remove_all(root); }
-
-    CliRun cli(const std::string& args) {
-        std::string command = "XDG_STATE_HOME='" + (root / "state").string() +
-                              "' '" CORVANE_BIN_DIR "/corvane-cli' --data-dir '" + (root / "data").string() +
-                              "' " + args + " 2>'" + (root / "stderr").string() + "' </dev/null";
-        CliRun run;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        std::array<char, 4096> buffer;
-        size_t n;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            run.out.append(buffer.data(), n);
-        int raw = ::pclose(pipe);
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return run;
-    }
-    std::string read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::string errors() { return read(root / "stderr"); }
-    std::string file(const char* name) { return "'" + (root / name).string() + "'"; }
     void write(const char* name, const std::string& text) {
         std::ofstream(root / name, std::ios::binary) << text;
     }
@@ -65,13 +36,13 @@ TEST_F(CliImportTest, ImportExportAndDeleteByFile) {
                         "smith@x.com,\"Say \"\"hi\"\"\",\"Osaka\"\r\n"
                         "\r\n"
                         "yamada@x.jp,山田 花子,京都府京都市左京区北白川町\r\n");
-    CliRun imported = cli("import " + db + " " + file("people.csv") + " --header");
+    corvane::test::CliRun imported = cli("import " + db + " " + file("people.csv") + " --header");
     ASSERT_EQ(imported.status, 0) << errors();
     EXPECT_NE(imported.out.find("Imported 3 rows"), std::string::npos) << imported.out;
     EXPECT_NE(imported.out.find("trimmed from the field data:\nFull Name\nCity"), std::string::npos)
         << imported.out;
 
-    CliRun exported = cli("export " + db + " " + file("out.dat"));
+    corvane::test::CliRun exported = cli("export " + db + " " + file("out.dat"));
     ASSERT_EQ(exported.status, 0) << errors();
     const std::string csv = read(root / "out.csv");
     EXPECT_EQ(csv.substr(0, csv.find('\n')).rfind("\"Mail\",\"Full Name\",\"City\",\"field4\"", 0), 0u)
@@ -81,18 +52,18 @@ TEST_F(CliImportTest, ImportExportAndDeleteByFile) {
         << "cut to twelve characters, whatever their bytes";
     EXPECT_NE(csv.find("\"Tanaka, Ichi\""), std::string::npos) << "cut to twelve characters";
 
-    CliRun plain = cli("--json export " + db + " " + file("out.txt") + " --no-header");
+    corvane::test::CliRun plain = cli("--json export " + db + " " + file("out.txt") + " --no-header");
     ASSERT_EQ(plain.status, 0) << errors();
     EXPECT_NE(plain.out.find("\"records\":3"), std::string::npos) << plain.out;
     EXPECT_EQ(read(root / "out.txt").rfind("\"tanaka@x.jp\"\t\"Tanaka, Ichi\"\t", 0), 0u);
 
     // Reimporting the export in another order of columns.
-    CliRun again = cli("--json import " + db + " " + file("out.txt") + " --tab --columns 3,1");
+    corvane::test::CliRun again = cli("--json import " + db + " " + file("out.txt") + " --tab --columns 3,1");
     ASSERT_EQ(again.status, 0) << errors();
     EXPECT_NE(again.out.find("\"imported\":3,\"first_id\":4"), std::string::npos) << again.out;
 
     write("remove.txt", "Address\ttanaka@x.jp\nx\tTokyo\n");
-    CliRun removed =
+    corvane::test::CliRun removed =
         cli("delete-by-file " + db + " " + file("remove.txt") + " --tab --field mail --column 2");
     ASSERT_EQ(removed.status, 0) << errors();
     EXPECT_NE(removed.out.find("Duplicate data deleted. (2 records)"), std::string::npos)
@@ -141,14 +112,15 @@ TEST_F(CliImportTest, DedupeAndCheckAddresses) {
     write("in.csv", "a@x.jp,A\na@x.jp,B\nbad,C\nx,y@x.jp,D\nb@x.jp,E\n");
     ASSERT_EQ(cli("import " + db + " " + file("in.csv")).status, 0) << errors();
 
-    CliRun check = cli("db check-addresses " + db + " --field \"mail address\"");
+    corvane::test::CliRun check = cli("db check-addresses " + db + " --field \"mail address\"");
     EXPECT_EQ(check.status, 1);
     EXPECT_EQ(check.out, "3\tbad\tMail address doesn not contain the @ mark.\n4\tx\tMail address doesn not "
                          "contain the @ mark.\n");
-    CliRun dedupe = cli("--json db dedupe " + db + " --field \"Mail Address\"");
+    corvane::test::CliRun dedupe = cli("--json db dedupe " + db + " --field \"Mail Address\"");
     ASSERT_EQ(dedupe.status, 0) << errors();
     EXPECT_EQ(dedupe.out, "{\"deleted\":1,\"remaining\":4}\n");
-    CliRun removed = cli("--json db check-addresses " + db + " --field \"Mail Address\" --delete");
+    corvane::test::CliRun removed =
+        cli("--json db check-addresses " + db + " --field \"Mail Address\" --delete");
     ASSERT_EQ(removed.status, 0) << errors();
     EXPECT_EQ(removed.out, "{\"deleted\":2,\"remaining\":2}\n");
     EXPECT_EQ(cli("db check-addresses " + db + " --field \"Mail Address\"").status, 0);
@@ -169,7 +141,7 @@ TEST_F(CliImportTest, SpreadsheetByWorksheet) {
     ASSERT_EQ(cli("import " + db + " " + file("book.xlsx")).status, 0) << errors();
     ASSERT_EQ(cli("import " + db + " " + file("book.xlsx") + " --sheet First --header").status, 0)
         << errors();
-    CliRun show = cli("--json db show " + db);
+    corvane::test::CliRun show = cli("--json db show " + db);
     EXPECT_NE(show.out.find("\"fields\":[\"z@x.jp\",\"Zed\","), std::string::npos)
         << "the active sheet: " << show.out;
     EXPECT_NE(show.out.find("\"fields\":[\"a@x.jp\",\"4\","), std::string::npos) << show.out;

@@ -1,4 +1,6 @@
 // corvane-cli end to end: the commands a user scripts, run as a separate process on real files.
+#include "CliRunner.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,55 +16,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-};
-
-class CliTest : public ::testing::Test {
-protected:
-    fs::path root;
-    void SetUp() override {
-        root = fs::temp_directory_path() / ("corvane-cli-test-" + std::to_string(std::random_device{}()));
-        fs::create_directories(root / "data");
-    }
-    void TearDown() override { fs::remove_all(root); }
-
-    // Runs corvane-cli with a private data folder and state folder; standard error is kept apart.
-    CliRun cli(const std::string& args, const std::string& input = {}) {
-        std::string command = "XDG_STATE_HOME='" + (root / "state").string() +
-                              "' '" CORVANE_BIN_DIR "/corvane-cli' --data-dir '" + (root / "data").string() +
-                              "' " + args + " 2>'" + (root / "stderr").string() + "'";
-        if (!input.empty()) {
-            std::ofstream(root / "stdin") << input;
-            command += " <'" + (root / "stdin").string() + "'";
-        } else {
-            command += " </dev/null";
-        }
-        CliRun run;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        std::array<char, 4096> buffer;
-        size_t n;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            run.out.append(buffer.data(), n);
-        int raw = ::pclose(pipe);
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return run;
-    }
-    std::string errors() {
-        std::ifstream in(root / "stderr");
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-};
+class CliTest : public corvane::test::CliFixture {};
 
 } // namespace
 
 TEST_F(CliTest, CreateThenShowAsJson) {
     auto db = (root / "x.klb").string();
     ASSERT_EQ(cli("db create '" + db + "' --string-size 250").status, 0) << errors();
-    CliRun show = cli("db show '" + db + "' --json");
+    corvane::test::CliRun show = cli("db show '" + db + "' --json");
     ASSERT_EQ(show.status, 0) << errors();
     EXPECT_EQ(show.out.rfind("{\"string_size\":250,\"captions\":[\"Mail Address\",\"Name\",\"field3\"", 0),
               0u)
@@ -80,11 +41,11 @@ TEST_F(CliTest, CreateThenShowAsJson) {
 
 TEST_F(CliTest, ShowsTheSampleDatabaseByGroupAndMode) {
     const std::string sample = "'" CORVANE_BIN_DIR "/Database/Sample database.klb'";
-    CliRun all = cli("db show " + sample + " --json");
+    corvane::test::CliRun all = cli("db show " + sample + " --json");
     ASSERT_EQ(all.status, 0) << errors();
     EXPECT_NE(all.out.find("山田 花子"), std::string::npos);
     EXPECT_NE(all.out.find("François Lefèvre"), std::string::npos);
-    CliRun group = cli("db show " + sample + " --group Customers");
+    corvane::test::CliRun group = cli("db show " + sample + " --group Customers");
     ASSERT_EQ(group.status, 0) << errors();
     EXPECT_NE(group.out.find("Records (3):"), std::string::npos) << group.out;
 }

@@ -1,50 +1,12 @@
 #include "db/ImportStream.h"
 
-#include "db/import/DelimitedParser.h"
-#include "db/import/TextStreamDecoder.h"
+#include "db/import/ImportTable.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
+#include <algorithm>
 
 namespace corvane::db {
 
 namespace {
-
-constexpr std::size_t PieceSize = 1 << 20;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-FilePtr openForReading(const std::filesystem::path& file) {
-    FilePtr f(std::fopen(file.c_str(), "rb"));
-    if (!f)
-        throw ImportError("Couldn't open source file: " + file.string() + " (" + std::strerror(errno) + ")");
-    return f;
-}
-
-bool readPiece(std::FILE* f, const std::filesystem::path& file, std::string& buffer) {
-    buffer.resize(PieceSize);
-    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), f);
-    buffer.resize(got);
-    if (got == 0 && std::ferror(f))
-        throw ImportError("Couldn't read source file: " + file.string() + " (" + std::strerror(errno) + ")");
-    return got > 0;
-}
-
-bool isUtf8File(const std::filesystem::path& file) {
-    const FilePtr f = openForReading(file);
-    TextStreamDecoder::Utf8Check check;
-    std::string buffer;
-    while (readPiece(f.get(), file, buffer)) {
-        if (!check.feed(buffer, false))
-            return false;
-    }
-    return check.feed({}, true);
-}
 
 // Takes the rows the parser has completed and inserts them.
 class RowSink {
@@ -120,32 +82,9 @@ StreamImportResult ImportDelimitedFile(TDbData& data, const std::filesystem::pat
     ImportWriter writer(data);
     RowSink sink(data, writer, options, out);
     try {
-        const FilePtr f = openForReading(file);
-        std::string buffer;
-        if (readPiece(f.get(), file, buffer)) {
-            TextStreamDecoder::Bom bom = TextStreamDecoder::DetectBom(buffer);
-            if (!bom.found && isUtf8File(file))
-                bom.encoding = TextStreamDecoder::Encoding::Utf8;
-            buffer.erase(0, bom.length);
-            TextStreamDecoder decoder(bom.encoding, options.fallbackCodePage);
-            DelimitedParser parser(options.delimiter);
-            std::string text;
-            bool more = true;
-            while (more) {
-                text.clear();
-                decoder.decode(buffer, false, text);
-                parser.feed(text);
-                if (!sink.take(parser.rows()))
-                    return out;
-                more = readPiece(f.get(), file, buffer);
-            }
-            text.clear();
-            decoder.decode({}, true, text);
-            parser.feed(text);
-            parser.finish();
-            if (!sink.take(parser.rows()))
-                return out;
-        }
+        if (!ReadDelimitedFileInPieces(file, options.delimiter, options.fallbackCodePage,
+                                       [&sink](ImportRows& rows) { return sink.take(rows); }))
+            return out;
     } catch (const ImportError& e) {
         out.result.error = e.what();
         out.readFailed = true;

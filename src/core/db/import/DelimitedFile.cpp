@@ -53,12 +53,12 @@ bool IsUtf8File(const std::filesystem::path& file) {
 
 } // namespace
 
-ImportRows ReadDelimitedFile(const std::filesystem::path& file, Delimiter delimiter, int fallbackCodePage) {
+bool ReadDelimitedFileInPieces(const std::filesystem::path& file, Delimiter delimiter, int fallbackCodePage,
+                               const std::function<bool(ImportRows&)>& take) {
     const FilePtr f = OpenForReading(file);
     std::string buffer;
-    const bool any = ReadPiece(f.get(), file, buffer);
-    if (!any)
-        return {};
+    if (!ReadPiece(f.get(), file, buffer))
+        return true;
 
     TextStreamDecoder::Bom bom = TextStreamDecoder::DetectBom(buffer);
     if (!bom.found && IsUtf8File(file))
@@ -73,13 +73,28 @@ ImportRows ReadDelimitedFile(const std::filesystem::path& file, Delimiter delimi
         text.clear();
         decoder.decode(buffer, false, text);
         parser.feed(text);
+        if (!take(parser.rows()))
+            return false;
         more = ReadPiece(f.get(), file, buffer);
     }
     text.clear();
     decoder.decode({}, true, text);
     parser.feed(text);
     parser.finish();
-    return std::move(parser.rows());
+    return take(parser.rows());
+}
+
+ImportRows ReadDelimitedFile(const std::filesystem::path& file, Delimiter delimiter, int fallbackCodePage) {
+    ImportRows all;
+    ReadDelimitedFileInPieces(file, delimiter, fallbackCodePage, [&all](ImportRows& rows) {
+        if (all.empty())
+            all = std::move(rows);
+        else
+            all.insert(all.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        rows.clear();
+        return true;
+    });
+    return all;
 }
 
 } // namespace corvane::db

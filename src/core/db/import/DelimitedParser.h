@@ -26,7 +26,8 @@ public:
     /// closed keeps everything up to the end of the text.
     void finish();
 
-    /// The rows read so far; the caller may move them out after finish().
+    /// The rows completed so far; the caller may move them out (and clear them) between feeds or after
+    /// finish().
     [[nodiscard]] ImportRows& rows() { return m_rows; }
 
 private:

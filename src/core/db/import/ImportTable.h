@@ -3,6 +3,7 @@
 // Every reader returns the cells as UTF-8 text, row by row.
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,6 +28,11 @@ class ImportError : public std::runtime_error {
                                            int fallbackCodePage);
 
 /// Splits UTF-8 text into rows and cells (the cell rules alone, no charset handling).
+/// The same reading in pieces of about 1 MiB: after each piece `take` gets the rows completed so far and
+/// may move them out (it clears what it took); reading stops early when it returns false (then the result
+/// is false). Throws ImportError like ReadDelimitedFile.
+bool ReadDelimitedFileInPieces(const std::filesystem::path& file, Delimiter delimiter, int fallbackCodePage,
+                               const std::function<bool(ImportRows&)>& take);
 [[nodiscard]] ImportRows ParseDelimitedText(std::string_view utf8Text, Delimiter delimiter);
 
 /// The worksheets of a workbook by name, with the one that was active when it was saved.

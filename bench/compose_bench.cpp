@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -76,8 +77,8 @@ struct Phase {
         cpuStart = CpuSeconds();
     }
     void stop() {
-        wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        cpu = CpuSeconds() - cpuStart;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        cpu += CpuSeconds() - cpuStart;
     }
     void print(const char* name, long count) const {
         std::printf("%-31s %7.2f s wall (%6.0f messages/s, %6.1f MB/s), %7.2f s CPU (%6.0f messages/s), "
@@ -120,38 +121,47 @@ int main(int argc, char** argv) {
     input.databaseMode = true;
 
     compose::FileContentCache cache;
-    Phase personal;
-    personal.start();
-    std::string mail;
-    for (long i = 0; i < count; ++i) {
-        const std::string name = "Customer " + std::to_string(i);
+    auto personalise = [&input](long i) {
+        auto name = std::make_shared<std::string>("Customer " + std::to_string(i));
         input.recipientLine = "customer" + std::to_string(i) + "@example.com";
-        input.subject = "New season offers for " + name + " 新製品";
-        input.plainBody = "Dear " + name + ",\nour new products are online.\nBest regards\n";
-        input.mergeHtml = [&name](std::string_view html) {
+        input.subject = "New season offers for " + *name + " 新製品";
+        input.plainBody = "Dear " + *name + ",\nour new products are online.\nBest regards\n";
+        input.mergeHtml = [name](std::string_view html) {
             std::string merged;
             merged.reserve(html.size() + 1024);
             size_t from = 0;
             for (size_t at = html.find("[[Name]]"); at != std::string_view::npos;
                  at = html.find("[[Name]]", from)) {
-                merged.append(html.substr(from, at - from)).append(name);
+                merged.append(html.substr(from, at - from)).append(*name);
                 from = at + 8;
             }
             return merged.append(html.substr(from));
         };
-        compose::BuildMessage(input).serialize(cache, mail);
-        personal.bytes += mail.size();
-    }
-    personal.stop();
-
+    };
+    personalise(0);
     compose::ComposedMessage prebuilt = compose::BuildMessage(input);
+
+    // The two loops take turns in blocks, so that whatever else the machine does weighs on both alike.
+    constexpr long Block = 500;
+    Phase personal;
     Phase again;
-    again.start();
-    for (long i = 0; i < count; ++i) {
-        prebuilt.serialize(cache, mail);
-        again.bytes += mail.size();
+    std::string mail;
+    for (long done = 0; done < count; done += Block) {
+        const long end = std::min(count, done + Block);
+        personal.start();
+        for (long i = done; i < end; ++i) {
+            personalise(i);
+            compose::BuildMessage(input).serialize(cache, mail);
+            personal.bytes += mail.size();
+        }
+        personal.stop();
+        again.start();
+        for (long i = done; i < end; ++i) {
+            prebuilt.serialize(cache, mail);
+            again.bytes += mail.size();
+        }
+        again.stop();
     }
-    again.stop();
 
     std::printf(
         "messages: %ld of %.1f KB (HTML 20 KB + plain, two 10 KB inline pictures, 50 KB attachment)\n", count,

@@ -5,6 +5,7 @@
 #include "compose/ComposeError.h"
 
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace corvane;
@@ -207,4 +208,50 @@ TEST_F(ComposeFilesTest, SharedFilesAreEncodedOncePerRunAndEmptyOrLargeFilesKeep
     EXPECT_EQ(last["part2.filename"], "big.dat");
     EXPECT_EQ(last["part2.sha256"], sha256(big));
     EXPECT_EQ(last["defects"], "");
+}
+
+TEST_F(ComposeFilesTest, MailsSharingTheirFilesCanBeWrittenFromSeveralThreadsAtOnce) {
+    // Every mail of a run attaches the same pictures and file: their parts are shared between mails.
+    auto withoutDate = [](std::string mail) { return mail.substr(mail.find("\r\n") + 2); };
+    std::vector<compose::ComposedMessage> messages;
+    std::vector<std::string> expected;
+    compose::FileContentCache cache;
+    for (int record = 0; record < 2; ++record) {
+        compose::MessageInput input = fullInput();
+        input.subject = "Offer " + std::to_string(record);
+        messages.push_back(compose::BuildMessage(input));
+        expected.push_back(withoutDate(messages.back().serialize(cache)));
+    }
+    messages.erase(messages.begin()); // a mail that is gone leaves the parts of the others intact
+    messages.push_back(compose::BuildMessage(fullInput()));
+    expected = {expected[1], withoutDate(messages.back().serialize(cache))};
+
+    std::vector<std::string> mismatches(2);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < 2; ++i) {
+        threads.emplace_back([&, i] {
+            compose::FileContentCache own;
+            for (int round = 0; round < 200 && mismatches[i].empty(); ++round) {
+                const std::string mail = withoutDate(messages[i].serialize(round % 2 == 0 ? own : cache));
+                if (mail != expected[i])
+                    mismatches[i] = mail;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches[0], "");
+    EXPECT_EQ(mismatches[1], "");
+}
+
+TEST_F(ComposeFilesTest, AnEditedPageIsReadAgainEvenWhenItLooksOld) {
+    compose::MessageInput input = fullInput();
+    input.plainBody.clear();
+    input.attachments.clear();
+    const std::string before = compose(input);
+    write(preview / "index.html", "<html><body>Edited page, longer than before</body></html>");
+    backdate(preview / "index.html");
+    std::vector<MailFacts> facts = InspectMails({before, compose(input)}, root);
+    EXPECT_NE(facts[0]["part0.text"].find("Hello"), std::string::npos) << facts[0]["part0.text"];
+    EXPECT_NE(facts[1]["part0.text"].find("Edited page"), std::string::npos) << facts[1]["part0.text"];
 }

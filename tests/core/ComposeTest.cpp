@@ -315,10 +315,16 @@ TEST(ComposeTextTest, LongTextsConvertToTheSameBytesAsTheConverterGives) {
         text +=
             "Line " + std::to_string(i) + " with plain words, then 日本語 and Ελληνικά, čeština, 中文 ~\n";
     text += std::string(300, 'x') + "末尾";
+    // Pieces apart from each other by long ASCII gaps, the same pieces again and again (as a template
+    // is, mail after mail).
+    std::string spaced;
+    for (int i = 0; i < 30; ++i)
+        spaced += std::string(150, i % 2 == 0 ? 'a' : 'b') + (i % 3 == 0 ? "日本語 ~" : "Ελληνικά, 中文");
     for (const int row : {0, 2, 3, 4, 5, 8, 9, 12, 16, 19, 22}) {
         const auto& entry = charset::CharsetTable()[static_cast<size_t>(row)];
-        EXPECT_EQ(compose::EncodeMailText(text, row).bytes,
-                  charset::EncodeText(text, entry.mimeName, entry.windowsCodePage).bytes)
-            << entry.mimeName;
+        for (const std::string* sample : {&text, &spaced, &spaced})
+            EXPECT_EQ(compose::EncodeMailText(*sample, row).bytes,
+                      charset::EncodeText(*sample, entry.mimeName, entry.windowsCodePage).bytes)
+                << entry.mimeName;
     }
 }

@@ -15,6 +15,9 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <set>
 #include <sys/stat.h>
@@ -46,13 +49,13 @@ std::string ResolveHtmlFile(const MessageInput& input, const std::string& entry)
     return path + entry;
 }
 
-/// The file's bytes; empty when it cannot be read.
-std::string ReadDocument(const std::string& path) {
+/// The file's bytes; empty when it cannot be read. `info` receives what the open file was.
+std::string ReadFile(const std::string& path, struct stat& info) {
+    info = {};
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return {};
     std::string bytes;
-    struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         bytes.resize(static_cast<size_t>(info.st_size));
         size_t done = 0;
@@ -68,6 +71,45 @@ std::string ReadDocument(const std::string& path) {
     }
     ::close(fd);
     return bytes;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+/// The HTML document's bytes; empty when it cannot be read. A bulk mail reads the same page for every
+/// record: the last few pages are kept and used again while the file is unchanged (same file, size and
+/// time, the time more than two seconds older than the reading, as a change within the same tick of a
+/// coarse clock would otherwise go unseen).
+std::string ReadDocument(const std::string& path) {
+    struct Kept {
+        struct stat info {};
+        std::string bytes;
+    };
+    static std::mutex mutex;
+    static std::map<std::string, std::shared_ptr<const Kept>, std::less<>> kept;
+    constexpr off_t LargestKept = off_t{4} << 20;
+
+    struct stat now {};
+    if (::stat(path.c_str(), &now) != 0 || !S_ISREG(now.st_mode))
+        return {};
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = kept.find(path); it != kept.end() && SameFile(it->second->info, now))
+            return it->second->bytes;
+    }
+    auto read = std::make_shared<Kept>();
+    read->bytes = ReadFile(path, read->info);
+    if (S_ISREG(read->info.st_mode) && read->info.st_size <= LargestKept &&
+        static_cast<off_t>(read->bytes.size()) == read->info.st_size &&
+        std::time(nullptr) - read->info.st_mtim.tv_sec > 2) {
+        std::lock_guard lock(mutex);
+        if (kept.size() >= 8)
+            kept.clear();
+        kept[path] = read;
+    }
+    return read->bytes;
 }
 
 /// The recipients by "AddrSetType" and the log text that names them.
@@ -121,11 +163,15 @@ void AddFiles(ComposedMessage& message, GMimeMultipart* parent, const std::vecto
               bool exactName, bool allocated, bool inlineParts, const std::set<std::string>* contentIds) {
     for (const std::string& entry : entries) {
         for (const std::string& file : ExpandAttachmentEntry(entry, exactName)) {
-            GObjectPtr<GMimePart> part = NewFilePart(file, inlineParts);
-            if (contentIds != nullptr && contentIds->count(file) != 0)
-                g_mime_object_set_content_id(part.object(), std::string(FileNameOf(file)).c_str());
+            const std::string_view contentId =
+                contentIds != nullptr && contentIds->count(file) != 0 ? FileNameOf(file) : std::string_view();
+            // The record's own files differ from mail to mail; the others are the same in every mail.
+            GObjectPtr<GMimePart> part =
+                allocated ? NewFilePart(file, inlineParts) : SharedFilePart(file, inlineParts, contentId);
+            if (allocated && !contentId.empty())
+                g_mime_object_set_content_id(part.object(), std::string(contentId).c_str());
             g_mime_multipart_add(parent, part.object());
-            message.addFilePart(part.get(), file, allocated, parent);
+            message.addFilePart(part.get(), file, allocated, parent, !allocated);
         }
     }
 }

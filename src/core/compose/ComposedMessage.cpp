@@ -3,6 +3,7 @@
 #include "app/TextHelpers.h"
 #include "compose/AttachmentFiles.h"
 #include "compose/ComposeError.h"
+#include "compose/MimeParts.h"
 
 #include <cerrno>
 
@@ -45,7 +46,9 @@ void ComposedMessage::setEnvelope(std::string from, std::vector<std::string> rec
     m_envelopeRecipients = std::move(recipients);
 }
 
-void ComposedMessage::addFilePart(GMimePart* part, std::string path, bool allocated, GMimeMultipart* parent) {
+void ComposedMessage::addFilePart(GMimePart* part, std::string path, bool allocated, GMimeMultipart* parent,
+                                  bool shared) {
+    m_hasSharedParts = m_hasSharedParts || shared;
     m_files.push_back(FilePart{GObjectPtr<GMimePart>::share(part), std::move(path), allocated,
                                GObjectPtr<GMimeMultipart>::share(parent)});
 }
@@ -112,6 +115,9 @@ void ComposedMessage::serialize(FileContentCache& cache, std::string& out) {
     thread_local Buffer buffer;
     g_byte_array_set_size(buffer.bytes, 0);
 
+    std::unique_lock sharedParts(SharedPartsMutex(), std::defer_lock);
+    if (m_hasSharedParts)
+        sharedParts.lock();
     attachContents(cache);
     GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(buffer.bytes));
     g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream.get()), FALSE);

@@ -48,8 +48,10 @@ public:
     void setHeaders(std::string lines) { m_headers = std::move(lines); }
     void setRoot(GObjectPtr<GMimeObject> root) { m_root = std::move(root); }
     /// Registers a part of the tree whose content is the file `path`. An allocated part must be the last
-    /// child of `parent` when it is added, after the other allocated ones.
-    void addFilePart(GMimePart* part, std::string path, bool allocated, GMimeMultipart* parent);
+    /// child of `parent` when it is added, after the other allocated ones. A shared part (SharedFilePart)
+    /// is filled and written under SharedPartsMutex.
+    void addFilePart(GMimePart* part, std::string path, bool allocated, GMimeMultipart* parent,
+                     bool shared = false);
     void setSendEvenIfNotFound(bool on) { m_sendEvenIfNotFound = on; }
 
 private:
@@ -71,6 +73,7 @@ private:
     std::vector<FilePart> m_files;
     std::vector<std::shared_ptr<const EncodedFile>> m_pinned;
     bool m_sendEvenIfNotFound = false;
+    bool m_hasSharedParts = false;
 };
 
 } // namespace corvane::compose

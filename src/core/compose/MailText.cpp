@@ -3,9 +3,11 @@
 #include "charset/CharsetTable.h"
 #include "charset/Conversion.h"
 
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 namespace corvane::compose {
 
@@ -86,6 +88,92 @@ size_t SkipAscii(std::string_view text, size_t pos) {
     return pos;
 }
 
+/// The pieces of one thread's recent texts with their converted bytes. A bulk run converts the same
+/// template around different merged values over and over: most pieces repeat from mail to mail, and a
+/// lookup costs far less than a call of the converter. Conversion of a stateless set depends on the
+/// piece alone, so a remembered result is the same bytes.
+class PieceMemo {
+public:
+    /// The bytes of `piece` in `row`'s set; `first` gets the converter's description when still empty.
+    const std::string& convert(std::string_view piece, const charset::CharsetRow& row,
+                               charset::EncodedText& first) {
+        if (m_row != &row) {
+            clear();
+            m_row = &row;
+        }
+        if (first.iconvName.empty() && !m_label.iconvName.empty())
+            first = m_label;
+        if (auto it = m_pieces.find(piece); it != m_pieces.end())
+            return it->second;
+        charset::EncodedText converted = charset::EncodeText(piece, row.mimeName, row.windowsCodePage);
+        if (m_label.iconvName.empty()) {
+            m_label.iconvName = converted.iconvName;
+            m_label.fellBack = converted.fellBack;
+            if (first.iconvName.empty())
+                first = m_label;
+        }
+        if (piece.size() > MaxPiece) { // not kept: hand out a copy that lives until the next call
+            m_uncached = std::move(converted.bytes);
+            return m_uncached;
+        }
+        if (m_keptBytes + piece.size() > MaxKeptBytes) { // start again rather than grow without end
+            m_pieces.clear();
+            m_keptBytes = 0;
+        }
+        m_keptBytes += piece.size() + converted.bytes.size();
+        return m_pieces.emplace(std::string(piece), std::move(converted.bytes)).first->second;
+    }
+
+private:
+    static constexpr size_t MaxPiece = 4096;
+    static constexpr size_t MaxKeptBytes = size_t{4} << 20;
+
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+
+    void clear() {
+        m_pieces.clear();
+        m_keptBytes = 0;
+        m_label = {};
+    }
+
+    const charset::CharsetRow* m_row = nullptr;
+    charset::EncodedText m_label; ///< the converter that the kept pieces went through
+    std::unordered_map<std::string, std::string, Hash, std::equal_to<>> m_pieces;
+    size_t m_keptBytes = 0;
+    std::string m_uncached;
+};
+
+/// The converter `row`'s text goes through, as converting an empty text reports it.
+charset::EncodedText ConverterLabel(const charset::CharsetRow& row) {
+    thread_local std::array<charset::EncodedText, charset::CharsetCount> labels;
+    charset::EncodedText& label = labels[static_cast<size_t>(&row - charset::CharsetTable().data())];
+    if (label.iconvName.empty())
+        label = charset::EncodeText({}, row.mimeName, row.windowsCodePage);
+    return label;
+}
+
+const std::string& ConvertedPiece(std::string_view piece, const charset::CharsetRow& row,
+                                  charset::EncodedText& first) {
+    thread_local PieceMemo memo;
+    return memo.convert(piece, row, first);
+}
+
+/// The first position at or after `pos` that holds an ASCII byte (the size when there is none).
+size_t SkipNonAscii(std::string_view text, size_t pos) {
+    for (; pos + 8 <= text.size(); pos += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + pos, 8);
+        if ((word & 0x8080808080808080ULL) != 0x8080808080808080ULL)
+            break;
+    }
+    while (pos < text.size() && !IsAscii(text[pos]))
+        ++pos;
+    return pos;
+}
+
 /// Converts long text piece by piece: runs of ASCII are the same bytes in every stateless set of the
 /// table, so only the pieces around non-ASCII characters go through the converter. Besides the copying
 /// this saves, a character the set cannot hold is far cheaper to replace in a short piece.
@@ -93,29 +181,23 @@ std::string EncodePieces(std::string_view utf8, const charset::CharsetRow& row, 
     std::string bytes;
     bytes.reserve(utf8.size() + utf8.size() / 4);
     size_t pos = 0;
-    while (pos < utf8.size()) {
-        const size_t start = SkipAscii(utf8, pos);
-        bytes.append(utf8.substr(pos, start - pos));
+    size_t start = SkipAscii(utf8, 0);
+    for (;;) {
+        bytes.append(utf8.data() + pos, start - pos);
         if (start == utf8.size())
             break;
         // The piece ends where a long enough ASCII gap (or the text) begins.
         size_t end = start;
-        while (end < utf8.size()) {
-            if (!IsAscii(utf8[end])) {
-                ++end;
-                continue;
-            }
-            const size_t gap = SkipAscii(utf8, end);
-            if (gap - end >= CopiedGap || gap == utf8.size())
+        size_t next = start;
+        for (;;) {
+            end = SkipNonAscii(utf8, next);
+            next = SkipAscii(utf8, end);
+            if (next == utf8.size() || next - end >= CopiedGap)
                 break;
-            end = gap;
         }
-        charset::EncodedText piece =
-            charset::EncodeText(utf8.substr(start, end - start), row.mimeName, row.windowsCodePage);
-        bytes += piece.bytes;
-        if (first.iconvName.empty())
-            first = std::move(piece);
+        bytes += ConvertedPiece(utf8.substr(start, end - start), row, first);
         pos = end;
+        start = next;
     }
     return bytes;
 }
@@ -128,10 +210,12 @@ MailText EncodeMailText(std::string_view utf8, int charsetRow) {
     charset::EncodedText encoded;
     // ISO-2022 shifts and HZ doubles "~": those sets are converted whole.
     const bool stateful = StartsWithNoCase(row.mimeName, "iso-2022") || StartsWithNoCase(row.mimeName, "hz");
-    if (utf8.size() >= 256 && !stateful) {
+    // Long text, and text without a non-ASCII character, goes piece by piece; short text whole, as its
+    // pieces would rarely repeat.
+    if (!stateful && (utf8.size() >= 256 || SkipAscii(utf8, 0) == utf8.size())) {
         text.bytes = EncodePieces(utf8, row, encoded);
         if (encoded.iconvName.empty())
-            encoded = charset::EncodeText({}, row.mimeName, row.windowsCodePage);
+            encoded = ConverterLabel(row);
     } else {
         encoded = charset::EncodeText(utf8, row.mimeName, row.windowsCodePage);
         text.bytes = std::move(encoded.bytes);

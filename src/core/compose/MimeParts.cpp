@@ -2,23 +2,25 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <random>
+#include <tuple>
 
 namespace corvane::compose {
 
-std::string WithLineFeeds(std::string_view text) {
-    if (text.find('\r') == std::string_view::npos)
-        return std::string(text);
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') {
-            out += text[i];
-        } else if (i + 1 >= text.size() || text[i + 1] != '\n') {
-            out += '\n';
-        }
+std::string WithLineFeeds(std::string text) {
+    const size_t first = text.find('\r');
+    if (first == std::string::npos)
+        return text;
+    size_t kept = first;
+    for (size_t i = first; i < text.size(); ++i) {
+        if (text[i] != '\r')
+            text[kept++] = text[i];
+        else if (i + 1 >= text.size() || text[i + 1] != '\n')
+            text[kept++] = '\n';
     }
-    return out;
+    text.resize(kept);
+    return text;
 }
 
 GMimeContentEncoding BestTextEncoding(std::string_view bytes) {
@@ -52,12 +54,15 @@ GMimeContentEncoding BestTextEncoding(std::string_view bytes) {
 
 GObjectPtr<GMimePart> NewTextPart(const char* subtype, const MailText& text, GMimeContentEncoding encoding) {
     EnsureGMimeStarted();
-    GObjectPtr<GMimePart> part(g_mime_part_new_with_type("text", subtype));
+    // The type is complete before the part gets it: each change of a part's type re-writes its header.
+    GObjectPtr<GMimePart> part(static_cast<GMimePart*>(g_object_new(GMIME_TYPE_PART, nullptr)));
+    GObjectPtr<GMimeContentType> type(g_mime_content_type_new("text", subtype));
+    g_mime_content_type_set_parameter(type.get(), "charset", text.charset.c_str());
+    g_mime_object_set_content_type(part.object(), type.get());
     GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(text.bytes.data(), text.bytes.size()));
     GObjectPtr<GMimeDataWrapper> content(
         g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
     g_mime_part_set_content(part.get(), content.get());
-    g_mime_object_set_content_type_parameter(part.object(), "charset", text.charset.c_str());
     g_mime_part_set_content_encoding(part.get(), encoding);
     return part;
 }
@@ -68,8 +73,8 @@ GObjectPtr<GMimeMultipart> NewMultipart(const char* subtype) {
     GObjectPtr<GMimeMultipart> multipart(
         static_cast<GMimeMultipart*>(g_object_new(GMIME_TYPE_MULTIPART, nullptr)));
     GObjectPtr<GMimeContentType> type(g_mime_content_type_new("multipart", subtype));
+    g_mime_content_type_set_parameter(type.get(), "boundary", NewBoundary().c_str());
     g_mime_object_set_content_type(multipart.object(), type.get());
-    g_mime_multipart_set_boundary(multipart.get(), NewBoundary().c_str());
     return multipart;
 }
 
@@ -95,6 +100,28 @@ GObjectPtr<GMimePart> NewFilePart(std::string_view path, bool inlinePart) {
     g_mime_part_set_filename(part.get(), name.c_str());
     g_mime_part_set_content_encoding(part.get(), GMIME_CONTENT_ENCODING_BASE64);
     return part;
+}
+
+GObjectPtr<GMimePart> SharedFilePart(std::string_view path, bool inlinePart, std::string_view contentId) {
+    using Key = std::tuple<std::string, bool, std::string>;
+    static std::mutex mutex;
+    static std::map<Key, GObjectPtr<GMimePart>, std::less<>> parts;
+    Key key{std::string(path), inlinePart, std::string(contentId)};
+    std::lock_guard lock(mutex);
+    if (auto it = parts.find(key); it != parts.end())
+        return it->second;
+    GObjectPtr<GMimePart> part = NewFilePart(path, inlinePart);
+    if (!contentId.empty())
+        g_mime_object_set_content_id(part.object(), std::get<2>(key).c_str());
+    if (parts.size() >= 256) // paths come from mails: keep the table bounded (parts in use live on)
+        parts.clear();
+    parts.emplace(std::move(key), part);
+    return part;
+}
+
+std::mutex& SharedPartsMutex() {
+    static std::mutex mutex;
+    return mutex;
 }
 
 std::string_view FileNameOf(std::string_view path) {

@@ -4,13 +4,14 @@
 #include "compose/GObjectPtr.h"
 #include "compose/MailText.h"
 
+#include <mutex>
 #include <string>
 #include <string_view>
 
 namespace corvane::compose {
 
 /// `text` with every CR LF and every lone CR turned into LF (the writer ends lines with CR LF).
-[[nodiscard]] std::string WithLineFeeds(std::string_view text);
+[[nodiscard]] std::string WithLineFeeds(std::string text);
 
 /// The transfer encoding the bytes allow: 7bit for 7-bit text with lines of at most 998 bytes (ISO-2022-JP,
 /// ASCII), otherwise quoted-printable, or base64 when more than a sixth of the bytes are 8-bit.
@@ -31,6 +32,16 @@ namespace corvane::compose {
 /// An application/octet-stream part named after the file (disposition "inline" or "attachment"), base64;
 /// its content is set when the message is written.
 [[nodiscard]] GObjectPtr<GMimePart> NewFilePart(std::string_view path, bool inlinePart);
+
+/// A file part as NewFilePart makes it (with Content-ID `contentId` unless empty), shared by every
+/// message that attaches the same file in the same way: a bulk mail attaches the same pictures and files
+/// to every record, and building their parts anew for each mail costs more than the rest of its tree.
+/// A shared part is filled and written only while SharedPartsMutex is held.
+[[nodiscard]] GObjectPtr<GMimePart> SharedFilePart(std::string_view path, bool inlinePart,
+                                                   std::string_view contentId);
+
+/// Held while a message that contains shared parts gives them their content and writes them.
+[[nodiscard]] std::mutex& SharedPartsMutex();
 
 /// The part of `path` after the last "/" or "\".
 [[nodiscard]] std::string_view FileNameOf(std::string_view path);

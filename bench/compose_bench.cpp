@@ -4,6 +4,7 @@
 //
 //   compose_bench [messages]      (default 100000)
 
+#include "BenchSupport.h"
 #include "compose/BuildMessage.h"
 #include "compose/FileContentCache.h"
 
@@ -22,18 +23,12 @@
 
 namespace fs = std::filesystem;
 using namespace corvane;
+using namespace corvane::bench;
 
 namespace {
 
 constexpr double GoalRate = 2000.0;
 constexpr double GoalRatio = 1.5;
-
-std::string Pattern(size_t size, unsigned seed) {
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * seed + i / 13) & 0xFF);
-    return bytes;
-}
 
 /// A page of about 20 KB: text with merge tags and the two pictures.
 std::string Page() {
@@ -49,19 +44,6 @@ std::string Page() {
                 std::to_string(paragraph) + "\">the shop</a>. 新製品のご案内。</p>\n";
     }
     return page + "</td></tr></table></body></html>\n";
-}
-
-/// CPU seconds used by this process so far (the machine may be shared: wall time alone misleads).
-double CpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-long PeakKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 /// Wall and CPU time of one timed loop.
@@ -84,7 +66,7 @@ struct Phase {
         std::printf("%-31s %7.2f s wall (%6.0f messages/s, %6.1f MB/s), %7.2f s CPU (%6.0f messages/s), "
                     "peak RSS %ld KiB\n",
                     name, wall, static_cast<double>(count) / wall, static_cast<double>(bytes) / wall / 1e6,
-                    cpu, static_cast<double>(count) / cpu, PeakKiB());
+                    cpu, static_cast<double>(count) / cpu, PeakRssKiB());
     }
 };
 

@@ -5,6 +5,7 @@
 // Prints, for N records (default 1,000,000): the time of Refresh on the root view, of a "containing"
 // filter, of "Select All", and the program's peak memory; then the same queries through isql-fb
 // (embedded, same file), each after subtracting isql's own start-up time.
+#include "BenchSupport.h"
 #include "db/FilterBuilder.h"
 #include "db/TDbData.h"
 #include "db/fb/Statement.h"
@@ -19,27 +20,10 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 using namespace corvane;
+using namespace corvane::bench;
 
 namespace {
-
-class Quiet : public db::DbObserver {
-public:
-    Answer ask(int, bool) override { return Answer::Yes; }
-    void info(int) override {}
-    void infoText(const std::string&) override {}
-};
-
-double seconds(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-long peakRssMb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
 
 // Fills a new database with `count` records through one prepared statement in one transaction.
 int populate(const fs::path& file, int count) {
@@ -86,7 +70,7 @@ double isqlSeconds(const fs::path& file, const fs::path& scratch, const std::str
     auto start = Clock::now();
     if (std::system(command.c_str()) != 0)
         std::fprintf(stderr, "isql-fb failed for: %s\n", sql.c_str());
-    return seconds(start);
+    return Seconds(start);
 }
 
 } // namespace
@@ -120,7 +104,7 @@ int main(int argc, char** argv) {
                               file.string() + "' " + std::to_string(count);
         if (std::system(command.c_str()) != 0)
             return 1;
-        std::printf("  done in %.1f s\n", seconds(start));
+        std::printf("  done in %.1f s\n", Seconds(start));
     }
 
     const std::string rootWhere =
@@ -140,23 +124,23 @@ int main(int argc, char** argv) {
         data.DbConnect();
         auto start = Clock::now();
         data.Refresh();
-        refresh = seconds(start);
+        refresh = Seconds(start);
         rootCount = data.View().count();
 
         data.AddFilterCondition(false, filter);
         start = Clock::now();
         data.Refresh();
-        filtered = seconds(start);
+        filtered = Seconds(start);
         filterCount = data.View().count();
 
         data.AddFilterCondition(false, "");
         data.Refresh();
         start = Clock::now();
         data.SelectAll();
-        selectAll = seconds(start);
+        selectAll = Seconds(start);
         data.DbDisconnect(true);
     }
-    long peak = peakRssMb();
+    long peak = PeakRssKiB() / 1024;
 
     double startup = isqlSeconds(file, scratch, "select 1 from RDB$DATABASE;");
     double isqlRefresh =

@@ -8,6 +8,7 @@
 //   raw     the rows already in memory, inserted with one fb::Statement in one transaction (the reference)
 //   import  read the file, arrange the rows, insert them, commit; then the export of the whole table
 // Goals: the import reaches at least 60% of the raw insert rate; its peak memory stays under 3x the file.
+#include "BenchSupport.h"
 #include "db/Export.h"
 #include "db/ImportMapping.h"
 #include "db/ImportStream.h"
@@ -25,27 +26,10 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 using namespace corvane;
+using namespace corvane::bench;
 
 namespace {
-
-class Quiet : public db::DbObserver {
-public:
-    Answer ask(int, bool) override { return Answer::Yes; }
-    void info(int) override {}
-    void infoText(const std::string&) override {}
-};
-
-double seconds(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-long peakRssKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 long currentRssKb() {
     std::ifstream status("/proc/self/status");
@@ -126,8 +110,8 @@ int runRaw(const fs::path& csv, const fs::path& scratch) {
         }
         tx.commit();
     }
-    double elapsed = seconds(start);
-    std::printf("%f %ld %ld\n", elapsed, peakRssKb(), baseline);
+    double elapsed = Seconds(start);
+    std::printf("%f %ld %ld\n", elapsed, PeakRssKiB(), baseline);
     data.DbDisconnect(true);
     return 0;
 }
@@ -154,19 +138,19 @@ int runImport(const fs::path& csv, const fs::path& scratch, bool streamed) {
                               data.StringSize(), data.CountRecords());
         result = db::ImportWriter(data).ImportRows(prepared, 0);
     }
-    double importTime = seconds(start);
+    double importTime = Seconds(start);
     if (!result.ok()) {
         std::fprintf(stderr, "import failed: %s\n", result.error.c_str());
         return 1;
     }
     start = Clock::now();
     db::ExportResult exported = db::ExportDatabase(data, scratch / "export.csv", true);
-    double exportTime = seconds(start);
+    double exportTime = Seconds(start);
     if (!exported.ok()) {
         std::fprintf(stderr, "export failed: %s\n", exported.error.c_str());
         return 1;
     }
-    std::printf("%f %f %zu %ld %ld\n", importTime, exportTime, result.inserted, peakRssKb(), baseline);
+    std::printf("%f %f %zu %ld %ld\n", importTime, exportTime, result.inserted, PeakRssKiB(), baseline);
     data.DbDisconnect(true);
     return 0;
 }

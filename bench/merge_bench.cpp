@@ -5,6 +5,7 @@
 // Fills N records (default 1,000,000) of 20 short fields, then prints the raw text size, the set's own
 // bytes, bytes per record and the process's peak resident memory before and after; then merges a short
 // body with five tags for every record.
+#include "BenchSupport.h"
 #include "mail/AutomaticText.h"
 #include "merge/MailMerge.h"
 #include "merge/MergeRecordSet.h"

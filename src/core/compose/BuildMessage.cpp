@@ -78,38 +78,38 @@ bool SameFile(const struct stat& a, const struct stat& b) {
            a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-/// The HTML document's bytes; empty when it cannot be read. A bulk mail reads the same page for every
-/// record: the last few pages are kept and used again while the file is unchanged (same file, size and
-/// time, the time more than two seconds older than the reading, as a change within the same tick of a
-/// coarse clock would otherwise go unseen).
-std::string ReadDocument(const std::string& path) {
+/// The HTML document's bytes (never null; empty when it cannot be read). A bulk mail reads the same page
+/// for every record: the last few pages are kept and used again while the file is unchanged (same file,
+/// size and time, the time more than two seconds older than the reading, as a change within the same
+/// tick of a coarse clock would otherwise go unseen).
+std::shared_ptr<const std::string> ReadDocument(const std::string& path) {
     struct Kept {
         struct stat info {};
-        std::string bytes;
+        std::shared_ptr<const std::string> bytes;
     };
     static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<const Kept>, std::less<>> kept;
+    static std::map<std::string, Kept, std::less<>> kept;
     constexpr off_t LargestKept = off_t{4} << 20;
 
     struct stat now {};
     if (::stat(path.c_str(), &now) != 0 || !S_ISREG(now.st_mode))
-        return {};
+        return std::make_shared<const std::string>();
     {
         std::lock_guard lock(mutex);
-        if (auto it = kept.find(path); it != kept.end() && SameFile(it->second->info, now))
-            return it->second->bytes;
+        if (auto it = kept.find(path); it != kept.end() && SameFile(it->second.info, now))
+            return it->second.bytes;
     }
-    auto read = std::make_shared<Kept>();
-    read->bytes = ReadFile(path, read->info);
-    if (S_ISREG(read->info.st_mode) && read->info.st_size <= LargestKept &&
-        static_cast<off_t>(read->bytes.size()) == read->info.st_size &&
-        std::time(nullptr) - read->info.st_mtim.tv_sec > 2) {
+    Kept read;
+    read.bytes = std::make_shared<const std::string>(ReadFile(path, read.info));
+    if (S_ISREG(read.info.st_mode) && read.info.st_size <= LargestKept &&
+        static_cast<off_t>(read.bytes->size()) == read.info.st_size &&
+        std::time(nullptr) - read.info.st_mtim.tv_sec > 2) {
         std::lock_guard lock(mutex);
         if (kept.size() >= 8)
             kept.clear();
         kept[path] = read;
     }
-    return read->bytes;
+    return read.bytes;
 }
 
 /// The recipients by "AddrSetType" and the log text that names them.
@@ -141,14 +141,29 @@ Recipients SortRecipients(const std::string& line, int addrSetType) {
     return result;
 }
 
-std::string Headers(const MessageInput& input, const Recipients& recipients) {
-    const HeaderEncoder encoder(input.charsetRow);
+/// The From and Reply-To lines, the same in every mail of a run: made once per thread for each sender.
+const std::string& SenderLines(const MessageInput& input, const HeaderEncoder& encoder) {
+    struct Made {
+        int row = -1;
+        std::string name, address, replyTo, lines;
+    };
+    thread_local Made made;
+    if (made.row == input.charsetRow && made.name == input.senderName &&
+        made.address == input.senderAddress && made.replyTo == input.replyTo)
+        return made.lines;
     MailAddress from = ParseMailAddress(input.senderAddress);
     if (!input.senderName.empty())
         from.name = input.senderName;
-    std::string headers = encoder.addresses("From", {from});
+    std::string lines = encoder.addresses("From", {from});
     if (!TrimBlanks(input.replyTo).empty())
-        headers += encoder.addresses("Reply-To", {ParseMailAddress(input.replyTo)});
+        lines += encoder.addresses("Reply-To", {ParseMailAddress(input.replyTo)});
+    made = {input.charsetRow, input.senderName, input.senderAddress, input.replyTo, std::move(lines)};
+    return made.lines;
+}
+
+std::string Headers(const MessageInput& input, const Recipients& recipients) {
+    const HeaderEncoder encoder(input.charsetRow);
+    std::string headers = SenderLines(input, encoder);
     headers += encoder.addresses("To", recipients.to);
     headers += encoder.addresses("Cc", recipients.cc);
     headers += encoder.text("Subject", input.subject);
@@ -288,9 +303,9 @@ ComposedMessage BuildMessage(const MessageInput& input) {
 
     GObjectPtr<GMimeObject> root;
     if (hasDocument) {
-        std::string document = ReadDocument(documentPath);
-        if (input.databaseMode && input.mergeHtml)
-            document = input.mergeHtml(document);
+        const std::shared_ptr<const std::string> page = ReadDocument(documentPath);
+        std::string document =
+            input.databaseMode && input.mergeHtml ? input.mergeHtml(*page) : std::string(*page);
         const MailText html =
             EncodeMailText(WithLineFeeds(RewriteInlineReferences(std::move(document))), input.charsetRow);
         GObjectPtr<GMimePart> htmlPart = NewTextPart("html", html, BestTextEncoding(html.bytes));

@@ -1,0 +1,51 @@
+#pragma once
+// What the benchmark programs share: a database observer that answers every question with yes and
+// shows nothing, the clocks, the memory figures and the bytes of made-up files.
+
+#include "db/DbObserver.h"
+
+#include <chrono>
+#include <cstddef>
+#include <ctime>
+#include <string>
+#include <sys/resource.h>
+
+namespace corvane::bench {
+
+using Clock = std::chrono::steady_clock;
+
+class Quiet : public db::DbObserver {
+public:
+    Answer ask(int, bool) override { return Answer::Yes; }
+    void info(int) override {}
+    void infoText(const std::string&) override {}
+};
+
+/// Wall seconds since `start`.
+inline double Seconds(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+/// CPU seconds this process has used so far (the machine may be shared: wall time alone misleads).
+inline double CpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+/// The largest resident size of this process so far, in KiB.
+inline long PeakRssKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+/// `size` bytes of every value in a pattern set by `seed` (pictures and attachments of test mails).
+inline std::string Pattern(std::size_t size, unsigned seed) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * seed + i / 13) & 0xFF);
+    return bytes;
+}
+
+} // namespace corvane::bench

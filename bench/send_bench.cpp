@@ -1,0 +1,400 @@
+// Sends personalised mails through the real transmission (merge, build, one SMTP connection, every result
+// written into the recipient database) to Postfix's smtp-sink on 127.0.0.1, beside Postfix's smtp-source
+// sending the same number of pre-built messages of the same size over one session to the same sink.
+//
+//   send_bench [plain-mails] [html-mails]      (default 20000 and 5000)
+//
+// Two layouts: a plain-text mail of about 2 KB with merge tags, and an HTML mail (a 20 KB page with two
+// 10 KB pictures, a plain part and one 50 KB attachment). Goal: the plain mails reach at least 70% of
+// smtp-source's rate. Needs /usr/sbin/smtp-sink and /usr/sbin/smtp-source (package postfix). Every file
+// the run makes (database, engine lock files, log, mail files) lives in a temporary folder removed at the
+// end.
+
+#include "BenchSupport.h"
+#include "compose/BuildMessage.h"
+#include "compose/FileContentCache.h"
+#include "db/ImportStream.h"
+#include "db/TDbData.h"
+#include "mail/MailDocument.h"
+#include "settings/Settings.h"
+#include "transmit/CMailSendThread.h"
+#include "transmit/LoadSendRecords.h"
+#include "transmit/MessageInputs.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <netinet/in.h>
+#include <optional>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace corvane;
+using namespace corvane::bench;
+
+namespace {
+
+constexpr double GoalShare = 0.70;
+constexpr const char* SmtpSink = "/usr/sbin/smtp-sink";
+constexpr const char* SmtpSource = "/usr/sbin/smtp-source";
+
+/// Starts `argv` with standard output and error going to `output`; returns its process id or -1.
+pid_t spawn(const std::vector<std::string>& argv, const fs::path& output) {
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+/// A port on 127.0.0.1 that nothing listens on right now.
+int freePort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = -1;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+bool accepts(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return ok;
+}
+
+/// smtp-sink on a free port of 127.0.0.1 for as long as this object lives.
+class Sink {
+public:
+    explicit Sink(const fs::path& output) {
+        m_port = freePort();
+        std::vector<std::string> argv{SmtpSink};
+        if (::geteuid() == 0) // it refuses to keep super-user rights
+            argv.insert(argv.end(), {"-u", "nobody"});
+        argv.insert(argv.end(), {"127.0.0.1:" + std::to_string(m_port), "100"});
+        m_pid = spawn(argv, output);
+        for (int i = 0; m_pid > 0 && i < 100; ++i) {
+            if (accepts(m_port))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        m_port = -1;
+    }
+    ~Sink() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    Sink(const Sink&) = delete;
+    Sink& operator=(const Sink&) = delete;
+    /// -1 when it did not start.
+    [[nodiscard]] int port() const { return m_port; }
+
+private:
+    pid_t m_pid = -1;
+    int m_port = -1;
+};
+
+/// One side's result.
+struct Figures {
+    long messages = 0;
+    double wall = 0;
+    double cpu = 0; ///< this process only (smtp-source: its own CPU time)
+    bool ok = false;
+    [[nodiscard]] double rate() const { return static_cast<double>(messages) / wall; }
+};
+
+/// smtp-source sending `count` copies of `message` (a file with LF line ends) over one session.
+Figures runSmtpSource(int port, const fs::path& message, long count, const fs::path& output) {
+    Figures f;
+    f.messages = count;
+    rusage before{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    const auto start = Clock::now();
+    pid_t pid =
+        spawn({SmtpSource, "-s", "1", "-d", "-m", std::to_string(count), "-F", message.string(), "-f",
+               "sales@example.com", "-t", "customer@example.com", "127.0.0.1:" + std::to_string(port)},
+              output);
+    int status = -1;
+    if (pid > 0)
+        ::waitpid(pid, &status, 0);
+    f.wall = Seconds(start);
+    rusage after{};
+    getrusage(RUSAGE_CHILDREN, &after);
+    auto cpu = [](const rusage& r) {
+        return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+               static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+    };
+    f.cpu = cpu(after) - cpu(before);
+    f.ok = pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return f;
+}
+
+/// About 1.7 KB of text with merge tags; with its header the message is about 2 KB.
+std::string plainBody() {
+    std::string body = "Dear [[Name]],\r\n\r\n";
+    static const char* lines[] = {
+        "Thank you for your order last season. Our new catalogue is out, and as a registered",
+        "customer you can order every item at the prices of last year until the end of the month.",
+        "Your customer address on file is [[Mail Address]]; please tell us when it changes.",
+        "新製品のご案内を申し上げます。今後ともよろしくお願いいたします。",
+        "Delivery is free for orders above 50 euros, and returns are accepted within 30 days.",
+    };
+    for (int i = 0; body.size() < 1650; ++i)
+        body += std::string(lines[i % 5]) + "\r\n";
+    return body + "\r\nBest regards\r\nSales department\r\n";
+}
+
+/// A page of about 20 KB with merge tags and the two pictures.
+std::string htmlPage() {
+    std::string page =
+        "<html><head><meta charset=\"utf-8\"><title>News</title></head><body>\n"
+        "<p>Dear [[Name]],</p><img src=\"header.png\"><table><tr><td background=\"side.jpg\">\n";
+    for (int paragraph = 1; page.size() < 20 * 1024; ++paragraph)
+        page += "<p>Paragraph " + std::to_string(paragraph) +
+                ": our new products and prices for this season, with offers for [[Name]] and a link to "
+                "<a href=\"http://example.com/p" +
+                std::to_string(paragraph) + "\">the shop</a>. 新製品のご案内。</p>\n";
+    return page + "</td></tr></table></body></html>\n";
+}
+
+/// Fills the (empty) database with `count` records through the import, as a user fills it, and commits.
+bool fill(db::TDbData& data, long count, const fs::path& csv) {
+    {
+        std::ofstream out(csv, std::ios::binary);
+        for (long i = 1; i <= count; ++i)
+            out << "customer" << i << "@example.com," << (i % 3 == 0 ? "山田 太郎 " : "Customer ") << i
+                << ",Tokyo\r\n";
+    }
+    db::StreamImportOptions options;
+    const db::StreamImportResult imported = db::ImportDelimitedFile(data, csv, options);
+    if (!imported.result.ok() || static_cast<long>(imported.result.inserted) != count) {
+        std::fprintf(stderr, "the import failed: %s\n", imported.result.error.c_str());
+        return false;
+    }
+    return data.DbCommit(false);
+}
+
+/// One layout: the mail, the records, both senders.
+struct Layout {
+    const char* name;
+    long count;
+    mail::MailDocument document;
+};
+
+struct Outcome {
+    Figures corvane;
+    Figures reference; ///< the faster of the two runs
+    Figures referenceBefore;
+    Figures referenceAfter;
+    size_t messageBytes = 0;
+    long recorded = 0; ///< records whose send result says "sent" after the run
+};
+
+/// Writes record 1's message as the run builds it to `file` (line ends LF, as smtp-source reads it) and
+/// returns its size on the wire.
+size_t writeSampleMessage(const transmit::SendRequest& sendRequest, const merge::MergeRecordSet& records,
+                          const fs::path& file) {
+    transmit::SendRequest request = sendRequest;
+    transmit::NarrowHeaderTexts(request);
+    auto merge = transmit::MakeMerge(request, records);
+    compose::FileContentCache cache;
+    const std::string bytes =
+        compose::BuildMessage(transmit::RecordMessageInput(request, *merge, records, 0)).serialize(cache);
+    std::string lf;
+    lf.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n'))
+            lf += bytes[i];
+    std::ofstream(file, std::ios::binary) << lf;
+    return bytes.size();
+}
+
+std::optional<Outcome> runLayout(const Layout& layout, db::TDbData& data, const fs::path& root, int port) {
+    Outcome out;
+    data.ClearDatabase();
+    if (!fill(data, layout.count, root / "recipients.csv")) {
+        std::fprintf(stderr, "cannot fill the database: %s\n", data.lastError().c_str());
+        return std::nullopt;
+    }
+    settings::Settings settings; // the defaults: no batches, no pauses
+    settings.smtpServer = "127.0.0.1";
+    settings.smtpPort = port;
+    const int charsetRow = 1; // iso-2022-jp
+    transmit::SendRequest request = transmit::MakeSendRequest(layout.document, settings, data.Captions(),
+                                                              charsetRow, root / "preview", root / "log.txt");
+    merge::MergeRecordSet records;
+    transmit::LoadSendRecords(data, transmit::SelectionMode::All, "", "", records);
+    if (!request.databaseMode || static_cast<long>(records.Count()) != layout.count) {
+        std::fprintf(stderr, "the mail or the records are not as planned\n");
+        return std::nullopt;
+    }
+
+    const fs::path sample = root / "message.eml";
+    out.messageBytes = writeSampleMessage(request, records, sample);
+    // The reference runs before and after the run; the faster of the two counts, so that a moment of
+    // load on a shared machine never flatters the ratio.
+    out.referenceBefore = runSmtpSource(port, sample, layout.count, root / "smtp-source.txt");
+
+    transmit::SendObserver observer;
+    transmit::CMailSendThread thread(request, records, &data, observer);
+    const double cpuStart = CpuSeconds();
+    const auto start = Clock::now();
+    const transmit::RunResult result = thread.run();
+    out.corvane.wall = Seconds(start);
+    out.corvane.cpu = CpuSeconds() - cpuStart;
+    out.corvane.messages = layout.count;
+    out.corvane.ok = result == transmit::RunResult::Complete;
+    out.referenceAfter = runSmtpSource(port, sample, layout.count, root / "smtp-source.txt");
+    if (!out.referenceBefore.ok || !out.referenceAfter.ok) {
+        std::fprintf(stderr, "smtp-source failed (see its output)\n");
+        return std::nullopt;
+    }
+    out.reference =
+        out.referenceBefore.wall <= out.referenceAfter.wall ? out.referenceBefore : out.referenceAfter;
+
+    // Every result must be in the database: nothing is left to send.
+    merge::MergeRecordSet unsent;
+    transmit::LoadSendRecords(data, transmit::SelectionMode::Unsent, "", "", unsent);
+    out.recorded = layout.count - static_cast<long>(unsent.Count());
+    return out;
+}
+
+void print(const Layout& layout, const Outcome& o) {
+    std::printf("\n%s: %ld mails of %.1f KB each (record 1 on the wire)\n", layout.name, layout.count,
+                static_cast<double>(o.messageBytes) / 1024.0);
+    std::printf("  %-40s %8.2f s %8.0f msg/s  (CPU %.2f s)%s\n", "Corvane (merge, build, send, record)",
+                o.corvane.wall, o.corvane.rate(), o.corvane.cpu, o.corvane.ok ? "" : "  RUN NOT COMPLETE");
+    std::printf("  %-40s %8.2f s %8.0f msg/s  (CPU %.2f s; before/after the run: %.0f / %.0f msg/s)\n",
+                "smtp-source (one session, pre-built)", o.reference.wall, o.reference.rate(), o.reference.cpu,
+                o.referenceBefore.rate(), o.referenceAfter.rate());
+    std::printf("  ratio %.1f%% of smtp-source; results recorded as sent: %ld of %ld; peak RSS %ld KiB\n",
+                100.0 * o.corvane.rate() / o.reference.rate(), o.recorded, layout.count, PeakRssKiB());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const long plainCount = argc > 1 ? std::atol(argv[1]) : 20000;
+    const long htmlCount = argc > 2 ? std::atol(argv[2]) : 5000;
+    if (plainCount <= 0 || htmlCount < 0) {
+        std::fprintf(stderr, "usage: send_bench [plain-mails] [html-mails]\n");
+        return 2;
+    }
+    for (const char* tool : {SmtpSink, SmtpSource})
+        if (::access(tool, X_OK) != 0) {
+            std::fprintf(stderr, "%s is missing (package postfix)\n", tool);
+            return 1;
+        }
+
+    char folder[] = "/tmp/corvane-send-bench-XXXXXX";
+    if (::mkdtemp(folder) == nullptr)
+        return 1;
+    const fs::path root = folder;
+    // Nothing of the run may reach the user's own folders.
+    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+    ::setenv("TMPDIR", root.c_str(), 1);
+    const fs::path preview = root / "preview";
+    fs::create_directories(preview);
+    fs::create_directories(root / "state");
+    std::ofstream(preview / "index.html", std::ios::binary) << htmlPage();
+    std::ofstream(preview / "header.png", std::ios::binary) << Pattern(10 * 1024, 7);
+    std::ofstream(preview / "side.jpg", std::ios::binary) << Pattern(10 * 1024, 11);
+    std::ofstream(root / "catalogue.pdf", std::ios::binary) << Pattern(50 * 1024, 3);
+    // Prepared before the run: files changed in the last seconds are read anew for every mail.
+    const timespec earlier[2] = {{std::time(nullptr) - 60, 0}, {std::time(nullptr) - 60, 0}};
+    for (const fs::path& file : {preview / "index.html", preview / "header.png", preview / "side.jpg",
+                                 root / "catalogue.pdf", preview})
+        ::utimensat(AT_FDCWD, file.c_str(), earlier, 0);
+
+    int status = 1;
+    {
+        Sink sink(root / "smtp-sink.txt");
+        Quiet quiet;
+        db::DbConfig config;
+        config.stateFolder = root / "state";
+        config.dbLogFile = root / "db_log.txt";
+        config.lockFolder = root / "lock";
+        db::TDbData data(config, &quiet);
+        data.DbMakeWorkingPath();
+        if (sink.port() < 0) {
+            std::fprintf(stderr, "smtp-sink did not start\n");
+        } else if (!data.DbCreate(data.WorkingPath()) || !data.DbConnect()) {
+            std::fprintf(stderr, "cannot create the database: %s\n", data.lastError().c_str());
+        } else {
+            Layout plain{"plain text", plainCount, {}};
+            plain.document.senderAddress = "sales@example.com";
+            plain.document.senderName = "Sales 営業部";
+            plain.document.recipient = "[[Mail Address]]";
+            plain.document.subject = "New season offers for [[Name]]";
+            plain.document.textBody = plainBody();
+
+            Layout html{"HTML + pictures + attachment", htmlCount, plain.document};
+            html.document.subject = "New season offers for [[Name]] 新製品";
+            html.document.textBody = "Dear [[Name]],\r\nour new products are online.\r\nBest regards\r\n";
+            html.document.htmlTemplate = "News";
+            html.document.htmlFileList = {"index.html", "header.png", "side.jpg"};
+            html.document.attachments = {(root / "catalogue.pdf").string()};
+
+            std::printf("send_bench: one connection to smtp-sink on 127.0.0.1:%d, log and database in %s\n",
+                        sink.port(), root.c_str());
+            status = 0;
+            std::optional<Outcome> plainOutcome = runLayout(plain, data, root, sink.port());
+            if (plainOutcome)
+                print(plain, *plainOutcome);
+            std::optional<Outcome> htmlOutcome;
+            if (htmlCount > 0 && (htmlOutcome = runLayout(html, data, root, sink.port())))
+                print(html, *htmlOutcome);
+            if (!plainOutcome || (htmlCount > 0 && !htmlOutcome)) {
+                status = 1;
+            } else {
+                const double share = plainOutcome->corvane.rate() / plainOutcome->reference.rate();
+                const bool allRecorded = plainOutcome->recorded == plainCount &&
+                                         (!htmlOutcome || htmlOutcome->recorded == htmlCount);
+                std::printf("\ngoal: plain mails at least %.0f%% of smtp-source's rate -> %.1f%%, %s%s\n",
+                            100.0 * GoalShare, 100.0 * share, share >= GoalShare ? "met" : "missed",
+                            allRecorded ? "" : " (NOT every result was recorded)");
+            }
+        }
+        data.DbDisconnect(true);
+    }
+    fs::remove_all(root);
+    return status;
+}

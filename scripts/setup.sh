@@ -18,6 +18,8 @@ PACKAGES=(
   python3 python3-openpyxl
   # tests: real mail servers on 127.0.0.1 (SMTP: aiosmtpd; POP3: dovecot), TLS certificates
   python3-aiosmtpd dovecot-pop3d openssl
+  # benchmark: Postfix's smtp-sink and smtp-source (the mail server itself stays unconfigured and off)
+  postfix
 )
 
 missing=()
@@ -40,5 +42,10 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
 fi
 export DEBIAN_FRONTEND=noninteractive
+# Postfix is installed for its test tools only: "No configuration" leaves it without a main.cf, so no
+# mail server starts and ports 25 and 587 stay free for the tests.
+if printf '%s\n' "${missing[@]}" | grep -qx postfix; then
+  echo "postfix postfix/main_mailer_type select No configuration" | "${SUDO[@]}" debconf-set-selections
+fi
 "${SUDO[@]}" apt-get update -q
 "${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

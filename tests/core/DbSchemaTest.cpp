@@ -5,6 +5,7 @@
 #include "db/fb/Statement.h"
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using namespace corvane;
@@ -112,6 +113,40 @@ TEST_F(DbFixture, SendStatusOfARowWithUnsavedEditsIsKeptNotLost) {
     data->DbDisconnect(false);
     ASSERT_TRUE(data->DbConnect());
     EXPECT_EQ(data->LoadRecord(a)->sent, 2);
+}
+
+TEST_F(DbFixture, SendStatusIsRecordedBeforeAndAfterEveryReattachment) {
+    struct Case {
+        const char* name;
+        std::function<bool(db::TDbData&)> reattach;
+    };
+    const Case cases[] = {
+        {"disconnect and connect",
+         [](db::TDbData& d) {
+             d.DbDisconnect(false);
+             return d.DbConnect();
+         }},
+        {"save as", [this](db::TDbData& d) { return d.DbSaveAs(root / "copy.klb"); }},
+        {"embedded write",
+         [](db::TDbData& d) {
+             std::ostringstream out;
+             return d.DbWriteEmbedded(out);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        data->ClearDatabase();
+        const int a = insert("a@example.com");
+        const int b = insert("b@example.com");
+        ASSERT_TRUE(data->DbCommit(false));
+        EXPECT_EQ(data->SetSendStatus(a, 1), db::SendStatusWrite::Committed);
+        ASSERT_TRUE(c.reattach(*data));
+        EXPECT_EQ(data->SetSendStatus(b, 2), db::SendStatusWrite::Committed) << data->lastError();
+        data->DbDisconnect(false);
+        ASSERT_TRUE(data->DbConnect());
+        EXPECT_EQ(data->LoadRecord(a)->sent, 1);
+        EXPECT_EQ(data->LoadRecord(b)->sent, 2);
+    }
 }
 
 TEST_F(DbFixture, SaveAsCopiesTheFileAndOntoTheWorkingFileOnlyCommits) {

@@ -223,11 +223,16 @@ void TDbData::closeView() {
     m_view->clear();
 }
 
+void TDbData::freeStatements() noexcept {
+    m_sendStatusStatement.reset();
+}
+
 void TDbData::DbDisconnect(bool deleteWorkingFile) {
     std::lock_guard lock(m_mutex);
     if (!m_db.attached())
         return;
     closeView();
+    freeStatements();
     try {
         m_tx.rollback();
     } catch (const fb::FbError&) {
@@ -294,6 +299,7 @@ bool TDbData::DbSaveAs(const fs::path& target) {
         return false;
     try {
         if (m_db.attached()) {
+            freeStatements();
             m_tx.rollback();
             m_db.detach();
         }

@@ -21,6 +21,10 @@
 
 namespace corvane::db {
 
+namespace fb {
+class Statement;
+}
+
 /// Where and how databases are made and attached; filled from the folders and the settings.
 struct DbConfig {
     std::filesystem::path stateFolder; ///< working copies "KLV_data_<n>.klb"
@@ -195,12 +199,16 @@ private:
     bool moveAddressToGroup(const std::string& address, int groupId);
     void ensureGroup(int id, const char* name);
     void closeView();
+    void freeStatements() noexcept;
 
     DbConfig m_config;
     DbObserver* m_observer;
     mutable std::recursive_mutex m_mutex;
     fb::Database m_db;
     fb::Transaction m_tx;
+    /// SetSendStatus's UPDATE, prepared at its first use on an attachment (a run records thousands of
+    /// results) and freed before the attachment ends.
+    std::unique_ptr<fb::Statement> m_sendStatusStatement;
     std::filesystem::path m_workingPath;
     std::filesystem::path m_currentFile;
     bool m_modified = false;

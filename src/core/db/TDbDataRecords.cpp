@@ -144,17 +144,27 @@ SendStatusWrite TDbData::SetSendStatus(int id, int result) {
     std::lock_guard lock(m_mutex);
     if (!Ready())
         return SendStatusWrite::Failed;
-    const char* sql = "UPDATE MAILS SET SENDED=? WHERE ID=?";
     SendStatusWrite written = SendStatusWrite::Committed;
     try {
+        // Prepared once: a run records one result per mail, and preparing costs more than the update.
+        if (!m_sendStatusStatement)
+            m_sendStatusStatement =
+                std::make_unique<fb::Statement>(m_db, m_tx, "UPDATE MAILS SET SENDED=? WHERE ID=?");
+    } catch (const fb::FbError& e) {
+        m_lastError = e.what();
+        return SendStatusWrite::Failed;
+    }
+    fb::Statement& st = *m_sendStatusStatement;
+    st.setInt(1, result);
+    st.setInt(2, id);
+    try {
         // No wait: the only other writer is our own main transaction, which will not end while we wait.
+        // Read committed: a transaction of one update needs no snapshot of the others.
         fb::TransactionOptions options;
         options.wait = false;
+        options.isolation = fb::TransactionOptions::Isolation::ReadCommitted;
         fb::Transaction tx = fb::Transaction::start(m_db, options);
-        fb::Statement st(m_db, tx, sql);
-        st.setInt(1, result);
-        st.setInt(2, id);
-        st.execute();
+        st.execute(tx);
         tx.commit();
     } catch (const fb::FbError& e) {
         if (!e.isLockConflict()) {
@@ -164,10 +174,7 @@ SendStatusWrite TDbData::SetSendStatus(int id, int result) {
         // The row carries unsaved edits of the main transaction: record the result there instead of
         // losing it; it becomes durable with the next commit.
         try {
-            fb::Statement st(m_db, m_tx, sql);
-            st.setInt(1, result);
-            st.setInt(2, id);
-            st.execute();
+            st.execute(m_tx);
             written = SendStatusWrite::Pending;
         } catch (const fb::FbError& again) {
             m_lastError = again.what();

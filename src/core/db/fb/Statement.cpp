@@ -178,10 +178,14 @@ void Statement::packInput() {
 }
 
 std::uint64_t Statement::execute() {
+    return execute(m_tx);
+}
+
+std::uint64_t Statement::execute(Transaction& tx) {
     close();
     packInput();
     return guarded([&](auto* st) {
-        m_statement->execute(st, m_tx.handle(), m_inMeta, m_inMeta ? m_inBuffer.data() : nullptr, m_outMeta,
+        m_statement->execute(st, tx.handle(), m_inMeta, m_inMeta ? m_inBuffer.data() : nullptr, m_outMeta,
                              m_outMeta ? m_outBuffer.data() : nullptr);
         return m_statement->getAffectedRecords(st);
     });

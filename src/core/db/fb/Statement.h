@@ -37,6 +37,9 @@ public:
     /// Executes a statement that returns no rows (or a single-row RETURNING) and gives the number of
     /// rows it changed. Closes an open cursor first. Throws FbError.
     std::uint64_t execute();
+    /// The same in `tx` instead of the transaction given at preparation: a prepared statement belongs to
+    /// the attachment and runs in any of its transactions.
+    std::uint64_t execute(Transaction& tx);
     /// Opens the cursor of a query. Throws FbError.
     void executeQuery();
     /// Fetches the next row; false at the end (the cursor is then closed). Throws FbError.

@@ -137,6 +137,18 @@ TEST_F(LogWriterTest, ResetDeletesTheFileAndClearsTheWindow) {
     EXPECT_EQ(m_observer.clears, 2);
 }
 
+TEST_F(LogWriterTest, AFileRemovedMeanwhileIsCreatedAnewAndEachPathGetsItsLines) {
+    AppendLogLine(m_log, "first", kFixedTime);
+    fs::remove(m_log);
+    AppendLogLine(m_log, "after removal", kFixedTime);
+    EXPECT_EQ(read(m_log), "14.11.2023 22:13:20 / after removal\n");
+    AppendLogLine(m_root / "other.txt", "elsewhere", kFixedTime);
+    AppendLogLine(m_log, "back", kFixedTime);
+    EXPECT_EQ(read(m_log), "14.11.2023 22:13:20 / after removal\n14.11.2023 22:13:20 / back\n");
+    EXPECT_EQ(read(m_root / "other.txt"), "14.11.2023 22:13:20 / elsewhere\n");
+    EXPECT_EQ(m_observer.errors, 0);
+}
+
 TEST_F(LogWriterTest, SeparateCopy) {
     std::tm when{};
     when.tm_year = 2024 - 1900;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -39,15 +40,45 @@ bool writeAll(int fd, const char* data, size_t size) {
     return true;
 }
 
+// The log file last written, kept open: a transmission writes several lines per mail. Guarded by
+// logMutex().
+struct OpenLog {
+    fs::path path;
+    int fd = -1;
+
+    void close() {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+        path.clear();
+    }
+    ~OpenLog() { close(); }
+};
+
+OpenLog& openLog() {
+    static OpenLog log;
+    return log;
+}
+
 // Appends `line` in one write, so lines of other processes appending to the same file never interleave.
+// A file that was removed since it was opened (its last name gone) is created anew.
 bool appendToFile(const fs::path& logPath, const std::string& line) {
-    int fd = ::open(logPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    bool written = writeAll(fd, line.data(), line.size());
-    if (::close(fd) != 0)
-        written = false;
-    return written;
+    OpenLog& log = openLog();
+    if (log.fd >= 0) {
+        struct stat info {};
+        if (log.path != logPath || ::fstat(log.fd, &info) != 0 || info.st_nlink == 0)
+            log.close();
+    }
+    if (log.fd < 0) {
+        log.fd = ::open(logPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        if (log.fd < 0)
+            return false;
+        log.path = logPath;
+    }
+    if (writeAll(log.fd, line.data(), line.size()))
+        return true;
+    log.close();
+    return false;
 }
 
 } // namespace
@@ -98,6 +129,7 @@ void AppendLogLine(const fs::path& logPath, std::string_view text, std::time_t w
 
 bool ResetLogFile(const fs::path& logPath) {
     std::lock_guard lock(logMutex());
+    openLog().close();
     bool removed = ::unlink(logPath.c_str()) == 0 || errno == ENOENT;
     if (g_observer)
         g_observer->logCleared();

@@ -6,6 +6,7 @@
 #include "compose/BuildMessage.h"
 #include "compose/ComposeError.h"
 #include "db/TDbData.h"
+#include "transmit/BackgroundJob.h"
 #include "transmit/ConnectSmtp.h"
 #include "transmit/MessageInputs.h"
 #include "transmit/SendFailure.h"
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 namespace corvane::transmit {
 
@@ -119,8 +121,8 @@ void CMailSendThread::sendRun() {
                 runDatabaseMode(*MakeMerge(m_request, m_records));
             } else {
                 m_total = 1;
-                compose::MessageInput input = SingleMessageInput(m_request);
-                sendOne(1, input);
+                PreparedMail mail = prepare(SingleMessageInput(m_request), false);
+                sendOne(1, mail);
                 if (cancelled())
                     m_result = RunResult::Cancelled;
             }
@@ -146,10 +148,42 @@ void CMailSendThread::sendRun() {
     m_finished = true;
 }
 
+bool CMailSendThread::skipsRecord(std::size_t record) const {
+    const auto& allocation = m_request.allocation;
+    std::string_view allocationField;
+    if (allocation.field >= 0 && allocation.field < merge::RecordFieldCount)
+        allocationField = m_records.Field(record, allocation.field + 1);
+    // The record names no attachment: not sent, not logged.
+    return allocation.enabled && trimmed(allocationField).empty() && !m_request.sendIfAttachmentNotSpecified;
+}
+
+CMailSendThread::PreparedMail CMailSendThread::prepare(compose::MessageInput input, bool writeNow) {
+    PreparedMail mail;
+    input.logPath.clear(); // the recipient line belongs in the log where the mail is sent
+    mail.message = compose::BuildMessage(input);
+    mail.input = std::move(input);
+    if (writeNow) {
+        try {
+            mail.message.serialize(m_cache, mail.bytes);
+            mail.written = true;
+        } catch (const compose::ComposeError&) {
+            mail.writeError = std::current_exception();
+        }
+    }
+    return mail;
+}
+
 void CMailSendThread::runDatabaseMode(const merge::MailMerge& merge) {
     m_total = static_cast<int>(m_records.Count());
     int batch = m_request.oneTimeSend;
     m_observer.progressRange(m_total);
+    // The next record's mail is merged, built and written on a second thread while this one travels to
+    // the server. Never across a pause (its files are read after the pause) and never for a record that
+    // is not sent; a mail made ahead of a stop is dropped unsent.
+    PreparedMail aheadMail;
+    int aheadRecord = -1;
+    std::chrono::system_clock::time_point aheadSince;
+    BackgroundJob ahead; // after aheadMail: it ends (waiting for its job) before the mail goes
     for (int i = 0; i < m_total; ++i) {
         const int mailNumber = i + 1;
         if (cancelled()) { // a stop between two mails: nothing after it is sent
@@ -166,16 +200,30 @@ void CMailSendThread::runDatabaseMode(const merge::MailMerge& merge) {
         }
         --batch;
         const auto record = static_cast<size_t>(i);
-        compose::MessageInput input = RecordMessageInput(m_request, merge, m_records, record);
-        MailResult result;
-        const auto& allocation = m_request.allocation;
-        std::string_view allocationField;
-        if (allocation.field >= 0 && allocation.field < merge::RecordFieldCount)
-            allocationField = m_records.Field(record, allocation.field + 1);
-        if (allocation.enabled && trimmed(allocationField).empty() && !m_request.sendIfAttachmentNotSpecified)
-            result = MailResult::Failed; // the record names no attachment: not sent, not logged
-        else
-            result = sendOne(mailNumber, input);
+        MailResult result = MailResult::Failed;
+        if (!skipsRecord(record)) {
+            PreparedMail mail;
+            if (aheadRecord == i) {
+                ahead.wait();
+                mail = std::move(aheadMail);
+                if (m_clock.now() - aheadSince > 2s) { // a wait or a question came between: write it anew
+                    mail.written = false;
+                    mail.writeError = nullptr;
+                }
+            } else {
+                mail = prepare(RecordMessageInput(m_request, merge, m_records, record), false);
+            }
+            aheadRecord = -1;
+            const bool pauseFollows = m_request.sendWait != 0 && batch <= 0;
+            if (i + 1 < m_total && !pauseFollows && !skipsRecord(record + 1)) {
+                aheadRecord = i + 1;
+                aheadSince = m_clock.now();
+                ahead.post([this, &merge, &aheadMail, next = record + 1] {
+                    aheadMail = prepare(RecordMessageInput(m_request, merge, m_records, next), true);
+                });
+            }
+            result = sendOne(mailNumber, mail);
+        }
         if (m_database)
             m_database->SetSendStatus(m_records.Id(record), static_cast<int>(result));
         if (cancelled()) {
@@ -226,14 +274,16 @@ bool CMailSendThread::reconnect(int& attemptsLeft) {
     return false;
 }
 
-CMailSendThread::MailResult CMailSendThread::sendOne(int mailNumber, compose::MessageInput& input) {
+CMailSendThread::MailResult CMailSendThread::sendOne(int mailNumber, PreparedMail& mail) {
     setStatus(LoadResString(5004));
     log(std::to_string(mailNumber) + " " + LoadResString(497));
-    compose::ComposedMessage message = compose::BuildMessage(input);
+    compose::ComposedMessage& message = mail.message;
+    if (!m_request.logPath.empty())
+        log(message.recipientLog());
     log(492);
     m_observer.counter(mailNumber, m_total);
 
-    if (!app::IsSingleByteText(input.recipientLine)) {
+    if (!app::IsSingleByteText(mail.input.recipientLine)) {
         log(493);
         switch (m_request.errorPolicy) {
         case ErrorPolicy::Ignore:
@@ -257,6 +307,7 @@ CMailSendThread::MailResult CMailSendThread::sendOne(int mailNumber, compose::Me
     bool needReconnect = false;
     bool retried = false;
     int attempts = 3;
+    bool writtenAhead = mail.written || mail.writeError; // the first attempt sends what was written then
     for (;;) {
         if (cancelled()) {
             log(500);
@@ -274,8 +325,15 @@ CMailSendThread::MailResult CMailSendThread::sendOne(int mailNumber, compose::Me
         std::string description;
         try {
             setStatus(LoadResString(5006));
-            message.serialize(m_cache, m_messageBytes);
-            m_session.sendMessage(message.envelopeFrom(), message.envelopeRecipients(), m_messageBytes);
+            const std::string* bytes = &m_messageBytes;
+            if (std::exchange(writtenAhead, false)) {
+                if (mail.writeError)
+                    std::rethrow_exception(mail.writeError);
+                bytes = &mail.bytes;
+            } else {
+                message.serialize(m_cache, m_messageBytes);
+            }
+            m_session.sendMessage(message.envelopeFrom(), message.envelopeRecipients(), *bytes);
             log(501);
             if (cancelled())
                 log(500);

@@ -2,6 +2,7 @@
 // One transmission on its own thread: connect, then for each record merge, build, send and record the
 // result, with batches and pauses, one automatic retry after reconnecting, and the user's error policy.
 
+#include "compose/ComposedMessage.h"
 #include "compose/FileContentCache.h"
 #include "compose/MessageInput.h"
 #include "merge/MergeRecordSet.h"
@@ -9,6 +10,7 @@
 #include "transmit/SmtpSession.h"
 
 #include <atomic>
+#include <exception>
 #include <memory>
 #include <thread>
 
@@ -49,10 +51,23 @@ public:
 private:
     enum class MailResult { Sent = 1, Failed = 2 };
 
+    /// One record's mail, made ahead of its turn or just before it.
+    struct PreparedMail {
+        compose::MessageInput input;
+        compose::ComposedMessage message;
+        std::string bytes;             ///< the message as written ahead of its turn
+        std::exception_ptr writeError; ///< why writing it ahead failed
+        bool written = false;
+    };
+
     void sendRun();
     void runDatabaseMode(const merge::MailMerge& merge);
     bool pauseBetweenBatches();
-    MailResult sendOne(int mailNumber, compose::MessageInput& input);
+    /// Builds the mail of `input` (its recipient line is logged when it is sent) and writes it now when
+    /// `writeNow` is set, otherwise when it is sent.
+    PreparedMail prepare(compose::MessageInput input, bool writeNow);
+    [[nodiscard]] bool skipsRecord(std::size_t record) const;
+    MailResult sendOne(int mailNumber, PreparedMail& mail);
     bool reconnect(int& attemptsLeft);
     MailResult failedMail(int mailNumber, bool& retried, bool& reconnect, int& attempts, int code,
                           const std::string& description, bool& again);

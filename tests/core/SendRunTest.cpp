@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
 
 using namespace corvane;
@@ -23,10 +24,13 @@ class FakeClock : public transmit::SendClock {
 public:
     std::chrono::system_clock::time_point current = std::chrono::system_clock::now();
     std::chrono::milliseconds slept{0};
+    std::function<void()> onSleep;
     std::chrono::system_clock::time_point now() override { return current; }
     void sleepFor(std::chrono::milliseconds d) override {
         current += d;
         slept += d;
+        if (onSleep)
+            onSleep();
     }
 };
 
@@ -36,8 +40,11 @@ public:
     RetryAnswer retry = RetryAnswer::No;
     int retryQuestions = 0;
     void status(const std::string& text) override { statuses.push_back(text); }
+    std::function<void()> onRetryQuestion;
     RetryAnswer askRetry(int, int, const std::string&) override {
         ++retryQuestions;
+        if (onRetryQuestion)
+            onRetryQuestion();
         return retry;
     }
 };
@@ -138,6 +145,33 @@ TEST_F(SendRunTest, ARefusedRecipientIsRetriedOnceThenFailsAndUnsentSendsExactly
     transmit::LoadSendRecords(*data, transmit::SelectionMode::Unsent, "", "", records);
     ASSERT_EQ(records.Count(), 1u);
     EXPECT_EQ(records.Id(0), 2);
+}
+
+TEST_F(SendRunTest, EachMailCarriesItsFilesAsTheyAreWhenItsTurnComes) {
+    // The next mail is made while one is sent: a question or a pause in between must not leave it with
+    // the files as they were before.
+    SmtpTestServer server({"--refuse-rcpt", "bad@example.com"});
+    addRecipients({"bad@example.com", "b@example.com", "c@example.com"});
+    const auto notes = root / "notes.txt";
+    auto writeNotes = [&](const char* text) { std::ofstream(notes, std::ios::binary) << text; };
+    writeNotes("version 1");
+    observer.onRetryQuestion = [&] { // the user takes a while to answer
+        writeNotes("version 2");
+        clock.current += 30s;
+    };
+    clock.onSleep = [&] { writeNotes("version 3"); };
+    auto r = request(server.port());
+    r.attachments = {notes.string()};
+    r.errorPolicy = transmit::ErrorPolicy::Ask;
+    r.oneTimeSend = 2;
+    r.sendWait = 10;
+    EXPECT_EQ(send(r), RunResult::SomeFailed);
+
+    const auto mails = server.events("mail");
+    ASSERT_EQ(mails.size(), 2u);
+    EXPECT_EQ(mails[0].rcpt, std::vector<std::string>{"b@example.com"});
+    EXPECT_NE(mails[0].data.find("dmVyc2lvbiAy"), std::string::npos) << mails[0].data; // "version 2"
+    EXPECT_NE(mails[1].data.find("dmVyc2lvbiAz"), std::string::npos) << mails[1].data; // "version 3"
 }
 
 TEST_F(SendRunTest, ErrorPolicies) {

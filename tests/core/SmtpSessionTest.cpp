@@ -72,7 +72,14 @@ TEST(SmtpSessionTest, SendsEveryMessageOverOneConnectionAndQuitsOnGracefulDiscon
 
     session.sendMessage("a@example.org", {"to@example.org", "cc@example.org", "bcc@example.org"}, kMessage);
     const std::string unterminated = "Subject: two\r\n\r\nlast line without its line end";
-    session.sendMessage("a@example.org", {"second@example.org"}, unterminated);
+    // The owner's last step before the server can take a message runs while the message is not yet
+    // taken, however long it lasts.
+    size_t takenBeforeLastBytes = 99;
+    session.sendMessage("a@example.org", {"second@example.org"}, unterminated, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        takenBeforeLastBytes = server.events("mail").size();
+    });
+    EXPECT_EQ(takenBeforeLastBytes, 1u);
     session.disconnect(true);
     EXPECT_FALSE(session.isConnected());
     session.disconnect(true); // a closed session: nothing happens

@@ -14,6 +14,8 @@
 
 #include <cstdio>
 #include <ctime>
+#include <future>
+#include <optional>
 #include <utility>
 
 namespace corvane::transmit {
@@ -177,61 +179,102 @@ void CMailSendThread::runDatabaseMode(const merge::MailMerge& merge) {
     m_total = static_cast<int>(m_records.Count());
     int batch = m_request.oneTimeSend;
     m_observer.progressRange(m_total);
-    // The next record's mail is merged, built and written on a second thread while this one travels to
-    // the server. Never across a pause (its files are read after the pause) and never for a record that
-    // is not sent; a mail made ahead of a stop is dropped unsent.
+    // A second thread works beside the one that talks to the server: while a mail travels, it records
+    // the result of the mail before and merges, builds and writes the next one. The mail in transit
+    // cannot be taken by the server before the result of the one before it is committed, so a result
+    // is never further behind than it was without the second thread. Nothing is made ahead across a
+    // pause (its files are read after the pause) or for a record that is not sent; a mail made ahead of
+    // a stop is dropped unsent, and results still open are recorded before the run goes on or ends.
+    struct Result {
+        std::size_t record;
+        MailResult result;
+    };
+    std::optional<Result> unrecorded;   // known here, not yet handed to the second thread
+    std::shared_ptr<PreparedMail> sent; // the mail before, taken apart on the second thread
+    auto record = [this](const Result& r) {
+        if (m_database)
+            m_database->SetSendStatus(m_records.Id(r.record), static_cast<int>(r.result));
+    };
     PreparedMail aheadMail;
     int aheadRecord = -1;
     std::chrono::system_clock::time_point aheadSince;
     BackgroundJob ahead; // after aheadMail: it ends (waiting for its job) before the mail goes
-    for (int i = 0; i < m_total; ++i) {
-        const int mailNumber = i + 1;
-        if (cancelled()) { // a stop between two mails: nothing after it is sent
-            m_result = RunResult::Cancelled;
-            break;
-        }
-        if (i > 0 && m_request.sendWait != 0 && batch <= 0) {
-            batch = m_request.oneTimeSend;
-            if (!pauseBetweenBatches()) {
-                log(5014);
+    auto settle = [&] {  // the second thread idle and every result recorded
+        ahead.wait();
+        if (unrecorded)
+            record(*std::exchange(unrecorded, std::nullopt));
+    };
+    try {
+        for (int i = 0; i < m_total; ++i) {
+            const int mailNumber = i + 1;
+            if (cancelled()) { // a stop between two mails: nothing after it is sent
                 m_result = RunResult::Cancelled;
                 break;
             }
-        }
-        --batch;
-        const auto record = static_cast<size_t>(i);
-        MailResult result = MailResult::Failed;
-        if (!skipsRecord(record)) {
-            PreparedMail mail;
-            if (aheadRecord == i) {
-                ahead.wait();
-                mail = std::move(aheadMail);
-                if (m_clock.now() - aheadSince > 2s) { // a wait or a question came between: write it anew
-                    mail.written = false;
-                    mail.writeError = nullptr;
+            if (i > 0 && m_request.sendWait != 0 && batch <= 0) {
+                batch = m_request.oneTimeSend;
+                settle();
+                if (!pauseBetweenBatches()) {
+                    log(5014);
+                    m_result = RunResult::Cancelled;
+                    break;
                 }
+            }
+            --batch;
+            const auto current = static_cast<size_t>(i);
+            if (skipsRecord(current)) {
+                settle();
+                unrecorded = Result{current, MailResult::Failed};
             } else {
-                mail = prepare(RecordMessageInput(m_request, merge, m_records, record), false);
+                PreparedMail mail;
+                ahead.wait(); // rethrows what went wrong in making this mail ahead
+                if (aheadRecord == i) {
+                    mail = std::move(aheadMail);
+                    if (m_clock.now() - aheadSince > 2s) { // a wait or a question came between: write anew
+                        mail.written = false;
+                        mail.writeError = nullptr;
+                    }
+                } else {
+                    mail = prepare(RecordMessageInput(m_request, merge, m_records, current), false);
+                }
+                aheadRecord = -1;
+                const bool pauseFollows = m_request.sendWait != 0 && batch <= 0;
+                const bool makeNext = i + 1 < m_total && !pauseFollows && !skipsRecord(current + 1);
+                std::function<void()> gate;
+                if (unrecorded || makeNext) {
+                    auto recorded = std::make_shared<std::promise<void>>();
+                    gate = [done = recorded->get_future().share()] { done.wait(); };
+                    if (makeNext) {
+                        aheadRecord = i + 1;
+                        aheadSince = m_clock.now();
+                    }
+                    ahead.post([this, &merge, &aheadMail, record, recorded, makeNext,
+                                before = std::exchange(unrecorded, std::nullopt), next = current + 1,
+                                done = std::move(sent)] {
+                        if (before)
+                            record(*before);
+                        recorded->set_value();
+                        if (makeNext)
+                            aheadMail = prepare(RecordMessageInput(m_request, merge, m_records, next), true);
+                    });
+                }
+                unrecorded = Result{current, sendOne(mailNumber, mail, gate)};
+                sent = std::make_shared<PreparedMail>(std::move(mail));
             }
-            aheadRecord = -1;
-            const bool pauseFollows = m_request.sendWait != 0 && batch <= 0;
-            if (i + 1 < m_total && !pauseFollows && !skipsRecord(record + 1)) {
-                aheadRecord = i + 1;
-                aheadSince = m_clock.now();
-                ahead.post([this, &merge, &aheadMail, next = record + 1] {
-                    aheadMail = prepare(RecordMessageInput(m_request, merge, m_records, next), true);
-                });
+            if (cancelled()) {
+                m_result = RunResult::Cancelled;
+                break;
             }
-            result = sendOne(mailNumber, mail);
+            m_observer.progressStep();
         }
-        if (m_database)
-            m_database->SetSendStatus(m_records.Id(record), static_cast<int>(result));
-        if (cancelled()) {
-            m_result = RunResult::Cancelled;
-            break;
+    } catch (...) {
+        try {
+            settle();
+        } catch (...) { // the first failure is the one to report
         }
-        m_observer.progressStep();
+        throw;
     }
+    settle();
 }
 
 bool CMailSendThread::pauseBetweenBatches() {
@@ -274,7 +317,8 @@ bool CMailSendThread::reconnect(int& attemptsLeft) {
     return false;
 }
 
-CMailSendThread::MailResult CMailSendThread::sendOne(int mailNumber, PreparedMail& mail) {
+CMailSendThread::MailResult CMailSendThread::sendOne(int mailNumber, PreparedMail& mail,
+                                                     const std::function<void()>& beforeItIsTaken) {
     setStatus(LoadResString(5004));
     log(std::to_string(mailNumber) + " " + LoadResString(497));
     compose::ComposedMessage& message = mail.message;
@@ -333,7 +377,8 @@ CMailSendThread::MailResult CMailSendThread::sendOne(int mailNumber, PreparedMai
             } else {
                 message.serialize(m_cache, m_messageBytes);
             }
-            m_session.sendMessage(message.envelopeFrom(), message.envelopeRecipients(), *bytes);
+            m_session.sendMessage(message.envelopeFrom(), message.envelopeRecipients(), *bytes,
+                                  beforeItIsTaken);
             log(501);
             if (cancelled())
                 log(500);

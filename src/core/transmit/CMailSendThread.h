@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -67,7 +68,8 @@ private:
     /// `writeNow` is set, otherwise when it is sent.
     PreparedMail prepare(compose::MessageInput input, bool writeNow);
     [[nodiscard]] bool skipsRecord(std::size_t record) const;
-    MailResult sendOne(int mailNumber, PreparedMail& mail);
+    /// Sends `mail`; `beforeItIsTaken`, when given, runs before the server can take the mail.
+    MailResult sendOne(int mailNumber, PreparedMail& mail, const std::function<void()>& beforeItIsTaken = {});
     bool reconnect(int& attemptsLeft);
     MailResult failedMail(int mailNumber, bool& retried, bool& reconnect, int& attempts, int code,
                           const std::string& description, bool& again);

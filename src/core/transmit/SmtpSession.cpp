@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 namespace corvane::transmit {
 
@@ -192,7 +193,7 @@ void SmtpSession::connect(const std::string& host, SmtpAuthMethod method, const 
 }
 
 void SmtpSession::sendMessage(std::string_view sender, const std::vector<std::string>& recipients,
-                              std::string_view data) {
+                              std::string_view data, std::function<void()> beforeLastBytes) {
     const std::uint64_t epoch = m_epoch.load();
     std::lock_guard operation(m_operation);
     if (!m_open)
@@ -232,6 +233,11 @@ void SmtpSession::sendMessage(std::string_view sender, const std::vector<std::st
         curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(data.size()));
         m_upload = data;
         m_uploadPos = 0;
+        m_beforeLastBytes = std::move(beforeLastBytes);
+        struct DropHook {
+            std::function<void()>& hook;
+            ~DropHook() { hook = nullptr; }
+        } dropHook{m_beforeLastBytes};
         runTransfer(epoch);
     } catch (const SmtpError& error) {
         // Whatever libcurl kept of this connection belongs to a failed transaction: never reuse it.
@@ -364,6 +370,13 @@ int SmtpSession::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl
 size_t SmtpSession::onRead(char* buffer, size_t size, size_t count, void* self) {
     auto* session = static_cast<SmtpSession*>(self);
     const size_t n = std::min(size * count, session->m_upload.size() - session->m_uploadPos);
+    if (n > 0 && session->m_uploadPos + n == session->m_upload.size() && session->m_beforeLastBytes) {
+        const std::function<void()> hook = std::exchange(session->m_beforeLastBytes, nullptr);
+        try {
+            hook();
+        } catch (...) { // nothing may leave a callback of libcurl; the hook has no failure to report
+        }
+    }
     std::memcpy(buffer, session->m_upload.data() + session->m_uploadPos, n);
     session->m_uploadPos += n;
     session->noteActivity();

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -56,8 +57,10 @@ public:
     /// DATA with `data` (CRLF line ends; dot-stuffing and the end-of-message line are added here).
     /// Raises SmtpError on the first failure; SmtpErrc::NotConnected when the session is closed,
     /// SmtpErrc::InvalidAddress for an empty recipient list or an address holding CR, LF, NUL, '<' or '>'.
+    /// `beforeLastBytes`, when given, runs before the last bytes of `data` go out: until it returns, the
+    /// server cannot take the message (the owner waits there for work that must be done first).
     void sendMessage(std::string_view sender, const std::vector<std::string>& recipients,
-                     std::string_view data);
+                     std::string_view data, std::function<void()> beforeLastBytes = {});
 
     /// Closes the session. Graceful: QUIT is sent and its reply read (the reply is not checked). Not
     /// graceful: the socket is closed at once. Does nothing on a closed session. Never raises. From a
@@ -115,6 +118,7 @@ private:
     SmtpProtocolTrace m_trace;
     std::string_view m_upload;
     size_t m_uploadPos = 0;
+    std::function<void()> m_beforeLastBytes;
     std::uint64_t m_runEpoch = 0;
     Abort m_abort = Abort::None;
     std::chrono::steady_clock::time_point m_lastActivity;

@@ -94,34 +94,26 @@ size_t SkipAscii(std::string_view text, size_t pos) {
 /// piece alone, so a remembered result is the same bytes.
 class PieceMemo {
 public:
-    /// The bytes of `piece` in `row`'s set; `first` gets the converter's description when still empty.
-    const std::string& convert(std::string_view piece, const charset::CharsetRow& row,
-                               charset::EncodedText& first) {
+    /// The bytes of `piece` in `row`'s set.
+    const std::string& convert(std::string_view piece, const charset::CharsetRow& row) {
         if (m_row != &row) {
-            clear();
+            m_pieces.clear();
+            m_keptBytes = 0;
             m_row = &row;
         }
-        if (first.iconvName.empty() && !m_label.iconvName.empty())
-            first = m_label;
         if (auto it = m_pieces.find(piece); it != m_pieces.end())
             return it->second;
-        charset::EncodedText converted = charset::EncodeText(piece, row.mimeName, row.windowsCodePage);
-        if (m_label.iconvName.empty()) {
-            m_label.iconvName = converted.iconvName;
-            m_label.fellBack = converted.fellBack;
-            if (first.iconvName.empty())
-                first = m_label;
-        }
+        std::string converted = charset::EncodeText(piece, row.mimeName, row.windowsCodePage).bytes;
         if (piece.size() > MaxPiece) { // not kept: hand out a copy that lives until the next call
-            m_uncached = std::move(converted.bytes);
+            m_uncached = std::move(converted);
             return m_uncached;
         }
         if (m_keptBytes + piece.size() > MaxKeptBytes) { // start again rather than grow without end
             m_pieces.clear();
             m_keptBytes = 0;
         }
-        m_keptBytes += piece.size() + converted.bytes.size();
-        return m_pieces.emplace(std::string(piece), std::move(converted.bytes)).first->second;
+        m_keptBytes += piece.size() + converted.size();
+        return m_pieces.emplace(std::string(piece), std::move(converted)).first->second;
     }
 
 private:
@@ -133,14 +125,7 @@ private:
         size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
 
-    void clear() {
-        m_pieces.clear();
-        m_keptBytes = 0;
-        m_label = {};
-    }
-
     const charset::CharsetRow* m_row = nullptr;
-    charset::EncodedText m_label; ///< the converter that the kept pieces went through
     std::unordered_map<std::string, std::string, Hash, std::equal_to<>> m_pieces;
     size_t m_keptBytes = 0;
     std::string m_uncached;
@@ -155,10 +140,9 @@ charset::EncodedText ConverterLabel(const charset::CharsetRow& row) {
     return label;
 }
 
-const std::string& ConvertedPiece(std::string_view piece, const charset::CharsetRow& row,
-                                  charset::EncodedText& first) {
+const std::string& ConvertedPiece(std::string_view piece, const charset::CharsetRow& row) {
     thread_local PieceMemo memo;
-    return memo.convert(piece, row, first);
+    return memo.convert(piece, row);
 }
 
 /// The first position at or after `pos` that holds an ASCII byte (the size when there is none).
@@ -177,7 +161,7 @@ size_t SkipNonAscii(std::string_view text, size_t pos) {
 /// Converts long text piece by piece: runs of ASCII are the same bytes in every stateless set of the
 /// table, so only the pieces around non-ASCII characters go through the converter. Besides the copying
 /// this saves, a character the set cannot hold is far cheaper to replace in a short piece.
-std::string EncodePieces(std::string_view utf8, const charset::CharsetRow& row, charset::EncodedText& first) {
+std::string EncodePieces(std::string_view utf8, const charset::CharsetRow& row) {
     std::string bytes;
     bytes.reserve(utf8.size() + utf8.size() / 4);
     size_t pos = 0;
@@ -195,7 +179,7 @@ std::string EncodePieces(std::string_view utf8, const charset::CharsetRow& row, 
             if (next == utf8.size() || next - end >= CopiedGap)
                 break;
         }
-        bytes += ConvertedPiece(utf8.substr(start, end - start), row, first);
+        bytes += ConvertedPiece(utf8.substr(start, end - start), row);
         pos = end;
         start = next;
     }
@@ -213,9 +197,8 @@ MailText EncodeMailText(std::string_view utf8, int charsetRow) {
     // Long text, and text without a non-ASCII character, goes piece by piece; short text whole, as its
     // pieces would rarely repeat.
     if (!stateful && (utf8.size() >= 256 || SkipAscii(utf8, 0) == utf8.size())) {
-        text.bytes = EncodePieces(utf8, row, encoded);
-        if (encoded.iconvName.empty())
-            encoded = ConverterLabel(row);
+        text.bytes = EncodePieces(utf8, row);
+        encoded = ConverterLabel(row);
     } else {
         encoded = charset::EncodeText(utf8, row.mimeName, row.windowsCodePage);
         text.bytes = std::move(encoded.bytes);

@@ -250,12 +250,13 @@ void CMailSendThread::runDatabaseMode(const merge::MailMerge& merge) {
                     }
                     ahead.post([this, &merge, &aheadMail, record, recorded, makeNext,
                                 before = std::exchange(unrecorded, std::nullopt), next = current + 1,
-                                done = std::move(sent)] {
+                                done = std::move(sent)]() mutable {
                         if (before)
                             record(*before);
                         recorded->set_value();
                         if (makeNext)
                             aheadMail = prepare(RecordMessageInput(m_request, merge, m_records, next), true);
+                        done.reset(); // the mail sent before goes here, off the sending thread
                     });
                 }
                 unrecorded = Result{current, sendOne(mailNumber, mail, gate)};

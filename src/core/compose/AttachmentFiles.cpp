@@ -1,9 +1,9 @@
 #include "compose/AttachmentFiles.h"
 
+#include "compose/FileStamp.h"
 #include "compose/ListText.h"
 
 #include <algorithm>
-#include <chrono>
 #include <dirent.h>
 #include <map>
 #include <memory>
@@ -16,15 +16,9 @@ namespace {
 
 /// The names of the files (not folders) of one folder, sorted; re-read when the folder changed.
 struct FolderListing {
-    dev_t device = 0;
-    ino_t inode = 0;
-    timespec modified{};
+    FileStamp stamp;
     std::vector<std::string> names;
 };
-
-bool SameTime(const timespec& a, const timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
 
 std::vector<std::string> ReadFolder(const std::string& folder) {
     std::vector<std::string> names;
@@ -50,8 +44,7 @@ std::vector<std::string> ReadFolder(const std::string& folder) {
 
 /// Folder listings shared by all threads. A bulk mail looks into the same folders for every record, and a
 /// folder of per-record attachments may hold thousands of files. A listing is reused only while the
-/// folder's modification time is unchanged and lies more than two seconds back when the listing was made
-/// (time stamps are coarse: a change in the same tick would otherwise go unseen).
+/// folder's stamp is unchanged, and kept only when the folder had settled when it was read.
 class FolderIndex {
 public:
     std::vector<std::string> namesStartingWith(const std::string& folder, std::string_view prefix) {
@@ -72,19 +65,14 @@ private:
         {
             std::lock_guard lock(m_mutex);
             if (auto it = m_listings.find(folder); it != m_listings.end()) {
-                const FolderListing& known = *it->second;
-                if (known.device == info.st_dev && known.inode == info.st_ino &&
-                    SameTime(known.modified, info.st_mtim))
+                if (it->second->stamp == FileStamp::Of(info))
                     return it->second;
             }
         }
         auto listing = std::make_shared<FolderListing>();
-        listing->device = info.st_dev;
-        listing->inode = info.st_ino;
-        listing->modified = info.st_mtim;
+        listing->stamp = FileStamp::Of(info);
         listing->names = ReadFolder(folder);
-        const auto now = std::chrono::system_clock::now().time_since_epoch();
-        if (std::chrono::duration_cast<std::chrono::seconds>(now).count() - info.st_mtim.tv_sec > 2) {
+        if (listing->stamp.settled()) {
             std::lock_guard lock(m_mutex);
             if (m_listings.size() >= 256)
                 m_listings.clear();

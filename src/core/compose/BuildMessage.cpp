@@ -4,6 +4,7 @@
 #include "app/LogWriter.h"
 #include "app/StringTable.h"
 #include "compose/AttachmentFiles.h"
+#include "compose/FileStamp.h"
 #include "compose/HeaderEncoder.h"
 #include "compose/ListText.h"
 #include "compose/MimeParts.h"
@@ -73,18 +74,11 @@ std::string ReadFile(const std::string& path, struct stat& info) {
     return bytes;
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
 /// The HTML document's bytes (never null; empty when it cannot be read). A bulk mail reads the same page
-/// for every record: the last few pages are kept and used again while the file is unchanged (same file,
-/// size and time, the time more than two seconds older than the reading, as a change within the same
-/// tick of a coarse clock would otherwise go unseen).
+/// for every record: the last few pages are kept and used again while their file's stamp is the same.
 std::shared_ptr<const std::string> ReadDocument(const std::string& path) {
     struct Kept {
-        struct stat info {};
+        FileStamp stamp;
         std::shared_ptr<const std::string> bytes;
     };
     static std::mutex mutex;
@@ -96,14 +90,14 @@ std::shared_ptr<const std::string> ReadDocument(const std::string& path) {
         return std::make_shared<const std::string>();
     {
         std::lock_guard lock(mutex);
-        if (auto it = kept.find(path); it != kept.end() && SameFile(it->second.info, now))
+        if (auto it = kept.find(path); it != kept.end() && it->second.stamp == FileStamp::Of(now))
             return it->second.bytes;
     }
-    Kept read;
-    read.bytes = std::make_shared<const std::string>(ReadFile(path, read.info));
-    if (S_ISREG(read.info.st_mode) && read.info.st_size <= LargestKept &&
-        static_cast<off_t>(read.bytes->size()) == read.info.st_size &&
-        std::time(nullptr) - read.info.st_mtim.tv_sec > 2) {
+    struct stat info {};
+    Kept read{{}, std::make_shared<const std::string>(ReadFile(path, info))};
+    read.stamp = FileStamp::Of(info);
+    if (S_ISREG(info.st_mode) && info.st_size <= LargestKept &&
+        static_cast<off_t>(read.bytes->size()) == info.st_size && read.stamp.settled()) {
         std::lock_guard lock(mutex);
         if (kept.size() >= 8)
             kept.clear();

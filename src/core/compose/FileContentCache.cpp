@@ -19,7 +19,6 @@ namespace {
 
 constexpr off_t FourGiB = off_t{1} << 32;
 constexpr int StringFileTooLarge = 256;
-constexpr std::time_t RecentSeconds = 2;
 
 /// Closes a descriptor unless it was handed on.
 class FileDescriptor {
@@ -69,10 +68,6 @@ GByteArray* ReadEncoded(int fd, off_t size, const std::string& path) {
     return out;
 }
 
-bool SameTime(const timespec& a, const timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
 } // namespace
 
 FileContentCache::FileContentCache(std::size_t budgetBytes, std::size_t largestCached)
@@ -103,8 +98,7 @@ FileContentCache::Content FileContentCache::open(const std::string& path) {
         std::lock_guard lock(m_mutex);
         if (auto it = m_entries.find(path); it != m_entries.end()) {
             Entry& entry = it->second;
-            if (entry.device == info.st_dev && entry.inode == info.st_ino && entry.size == info.st_size &&
-                SameTime(entry.modified, info.st_mtim)) {
+            if (entry.stamp == FileStamp::Of(info)) {
                 entry.lastUse = ++m_clock;
                 content.encoded = entry.encoded;
                 return content;
@@ -112,10 +106,7 @@ FileContentCache::Content FileContentCache::open(const std::string& path) {
         }
     }
     Entry entry;
-    entry.device = info.st_dev;
-    entry.inode = info.st_ino;
-    entry.size = info.st_size;
-    entry.modified = info.st_mtim;
+    entry.stamp = FileStamp::Of(info);
     entry.encoded = std::make_shared<const EncodedFile>(ReadEncoded(fd.get(), info.st_size, path));
     content.encoded = entry.encoded;
     insert(path, std::move(entry));
@@ -130,9 +121,7 @@ void FileContentCache::insert(const std::string& path, Entry entry) {
         m_cachedBytes -= it->second.encoded->bytes()->len;
         m_entries.erase(it);
     }
-    // Time stamps are coarse: a file changed in the last seconds could change again without its time
-    // stamp moving, so it is read anew each time until it has been quiet for a while.
-    if (std::time(nullptr) - entry.modified.tv_sec <= RecentSeconds)
+    if (!entry.stamp.settled())
         return;
     while (m_cachedBytes + size > m_budget && !m_entries.empty()) {
         auto oldest = m_entries.begin();

@@ -3,6 +3,7 @@
 // every message: each is read and base64-encoded once per run and then shared by every message that
 // is written, as long as the file stays unchanged.
 
+#include "compose/FileStamp.h"
 #include "compose/GObjectPtr.h"
 
 #include <cstddef>
@@ -59,10 +60,7 @@ public:
 
 private:
     struct Entry {
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
-        timespec modified{};
+        FileStamp stamp;
         std::shared_ptr<const EncodedFile> encoded;
         std::uint64_t lastUse = 0;
     };

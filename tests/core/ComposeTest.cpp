@@ -7,6 +7,8 @@
 #include "compose/HeaderEncoder.h"
 #include "compose/MailText.h"
 
+#include <cstdlib>
+#include <ctime>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -307,6 +309,45 @@ TEST(ComposeHeaderIdTest, MessageIdsAreUniqueWellFormedAndCarryTheHost) {
     EXPECT_EQ(seen.size(), 2000u);
     EXPECT_NE(compose::MakeMessageId("evil\r\nBcc: x@y").find("@evilBccxy>"), std::string::npos);
     EXPECT_NE(compose::MakeMessageId("").find("@localhost>"), std::string::npos);
+}
+
+TEST(ComposeDateTest, DateIsTheMomentOfWritingInLocalTimeWithItsOffset) {
+    const char* saved = std::getenv("TZ");
+    const std::string previous = saved ? saved : "";
+    compose::MessageInput input;
+    input.senderAddress = "a@example.com";
+    input.recipientLine = "b@example.com";
+    input.plainBody = "x";
+    compose::FileContentCache cache;
+    const std::regex form(R"(\r\nDate: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), (\d\d) ([A-Z][a-z][a-z]) (\d{4}) )"
+                          R"((\d\d):(\d\d):(\d\d) ([+-])(\d\d)(\d\d)\r\n)");
+    static constexpr std::string_view Months = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    for (const auto& [zone, offset] :
+         {std::pair{"JST-9", "+0900"}, {"VET4", "-0400"}, {"IST-5:30", "+0530"}, {"UTC0", "+0000"}}) {
+        SCOPED_TRACE(zone);
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+        const std::time_t before = std::time(nullptr);
+        const std::string mail = "\r\n" + compose::BuildMessage(input).serialize(cache);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(mail, m, form)) << mail.substr(0, 200);
+        EXPECT_EQ(m[8].str() + m[9].str() + m[10].str(), offset);
+        std::tm fields{};
+        fields.tm_mday = std::stoi(m[2]);
+        fields.tm_mon = static_cast<int>(Months.find(m[3].str()) / 3);
+        fields.tm_year = std::stoi(m[4]) - 1900;
+        fields.tm_hour = std::stoi(m[5]);
+        fields.tm_min = std::stoi(m[6]);
+        fields.tm_sec = std::stoi(m[7]);
+        const long east = (std::stoi(m[9]) * 60 + std::stoi(m[10])) * 60 * (m[8] == "-" ? -1 : 1);
+        const std::time_t written = ::timegm(&fields) - east;
+        EXPECT_LE(std::abs(written - before), 2) << m[0];
+    }
+    if (saved)
+        ::setenv("TZ", previous.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
 }
 
 TEST(ComposeTextTest, LongTextsConvertToTheSameBytesAsTheConverterGives) {

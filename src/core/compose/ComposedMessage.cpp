@@ -6,6 +6,8 @@
 #include "compose/MimeParts.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 
 namespace corvane::compose {
 
@@ -22,12 +24,21 @@ GMimeFormatOptions* SmtpFormat() {
     return format.options;
 }
 
+/// "Date: Sun, 13 Dec 2026 09:07:54 +0900" in local time (English names whatever the locale).
 std::string DateHeader() {
-    GDateTime* now = g_date_time_new_now_local();
-    char* text = g_mime_utils_header_format_date(now);
-    std::string line = std::string("Date: ") + text + "\r\n";
-    g_free(text);
-    g_date_time_unref(now);
+    static constexpr const char* Days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const long offset = local.tm_gmtoff / 60;
+    const long minutes = offset < 0 ? -offset : offset;
+    char line[64];
+    std::snprintf(line, sizeof line, "Date: %s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld\r\n",
+                  Days[local.tm_wday % 7], local.tm_mday, Months[local.tm_mon % 12], local.tm_year + 1900,
+                  local.tm_hour, local.tm_min, local.tm_sec, offset < 0 ? '-' : '+', minutes / 60,
+                  minutes % 60);
     return line;
 }
 

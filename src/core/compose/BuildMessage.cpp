@@ -175,12 +175,10 @@ void AddFiles(ComposedMessage& message, GMimeMultipart* parent, const std::vecto
             const std::string_view contentId =
                 contentIds != nullptr && contentIds->count(file) != 0 ? FileNameOf(file) : std::string_view();
             // The record's own files differ from mail to mail; the others are the same in every mail.
-            GObjectPtr<GMimePart> part =
-                allocated ? NewFilePart(file, inlineParts) : SharedFilePart(file, inlineParts, contentId);
-            if (allocated && !contentId.empty())
-                g_mime_object_set_content_id(part.object(), std::string(contentId).c_str());
+            GObjectPtr<GMimePart> part = allocated ? NewFilePart(file, inlineParts, contentId)
+                                                   : SharedFilePart(file, inlineParts, contentId);
             g_mime_multipart_add(parent, part.object());
-            message.addFilePart(part.get(), file, allocated, parent, !allocated);
+            message.addFilePart(part.get(), file, allocated, parent);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "compose/ComposeError.h"
 #include "compose/MimeParts.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -57,9 +58,7 @@ void ComposedMessage::setEnvelope(std::string from, std::vector<std::string> rec
     m_envelopeRecipients = std::move(recipients);
 }
 
-void ComposedMessage::addFilePart(GMimePart* part, std::string path, bool allocated, GMimeMultipart* parent,
-                                  bool shared) {
-    m_hasSharedParts = m_hasSharedParts || shared;
+void ComposedMessage::addFilePart(GMimePart* part, std::string path, bool allocated, GMimeMultipart* parent) {
     m_files.push_back(FilePart{GObjectPtr<GMimePart>::share(part), std::move(path), allocated,
                                GObjectPtr<GMimeMultipart>::share(parent)});
 }
@@ -127,7 +126,7 @@ void ComposedMessage::serialize(FileContentCache& cache, std::string& out) {
     g_byte_array_set_size(buffer.bytes, 0);
 
     std::unique_lock sharedParts(SharedPartsMutex(), std::defer_lock);
-    if (m_hasSharedParts)
+    if (std::any_of(m_files.begin(), m_files.end(), [](const FilePart& file) { return !file.allocated; }))
         sharedParts.lock();
     attachContents(cache);
     GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(buffer.bytes));

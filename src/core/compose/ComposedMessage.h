@@ -48,10 +48,9 @@ public:
     void setHeaders(std::string lines) { m_headers = std::move(lines); }
     void setRoot(GObjectPtr<GMimeObject> root) { m_root = std::move(root); }
     /// Registers a part of the tree whose content is the file `path`. An allocated part must be the last
-    /// child of `parent` when it is added, after the other allocated ones. A shared part (SharedFilePart)
-    /// is filled and written under SharedPartsMutex.
-    void addFilePart(GMimePart* part, std::string path, bool allocated, GMimeMultipart* parent,
-                     bool shared = false);
+    /// child of `parent` when it is added, after the other allocated ones. The other parts are shared
+    /// between mails (SharedFilePart) and filled and written under SharedPartsMutex.
+    void addFilePart(GMimePart* part, std::string path, bool allocated, GMimeMultipart* parent);
     void setSendEvenIfNotFound(bool on) { m_sendEvenIfNotFound = on; }
 
 private:
@@ -73,7 +72,6 @@ private:
     std::vector<FilePart> m_files;
     std::vector<std::shared_ptr<const EncodedFile>> m_pinned;
     bool m_sendEvenIfNotFound = false;
-    bool m_hasSharedParts = false;
 };
 
 } // namespace corvane::compose

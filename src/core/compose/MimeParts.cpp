@@ -92,10 +92,12 @@ std::string NewBoundary() {
     return boundary;
 }
 
-GObjectPtr<GMimePart> NewFilePart(std::string_view path, bool inlinePart) {
+GObjectPtr<GMimePart> NewFilePart(std::string_view path, bool inlinePart, std::string_view contentId) {
     EnsureGMimeStarted();
     GObjectPtr<GMimePart> part(g_mime_part_new_with_type("application", "octet-stream"));
     g_mime_object_set_disposition(part.object(), inlinePart ? "inline" : "attachment");
+    if (!contentId.empty())
+        g_mime_object_set_content_id(part.object(), std::string(contentId).c_str());
     const std::string name(FileNameOf(path));
     g_mime_part_set_filename(part.get(), name.c_str());
     g_mime_part_set_content_encoding(part.get(), GMIME_CONTENT_ENCODING_BASE64);
@@ -110,9 +112,7 @@ GObjectPtr<GMimePart> SharedFilePart(std::string_view path, bool inlinePart, std
     std::lock_guard lock(mutex);
     if (auto it = parts.find(key); it != parts.end())
         return it->second;
-    GObjectPtr<GMimePart> part = NewFilePart(path, inlinePart);
-    if (!contentId.empty())
-        g_mime_object_set_content_id(part.object(), std::get<2>(key).c_str());
+    GObjectPtr<GMimePart> part = NewFilePart(path, inlinePart, contentId);
     if (parts.size() >= 256) // paths come from mails: keep the table bounded (parts in use live on)
         parts.clear();
     parts.emplace(std::move(key), part);

@@ -29,11 +29,12 @@ namespace corvane::compose {
 /// An empty multipart/`subtype` with a boundary of NewBoundary.
 [[nodiscard]] GObjectPtr<GMimeMultipart> NewMultipart(const char* subtype);
 
-/// An application/octet-stream part named after the file (disposition "inline" or "attachment"), base64;
-/// its content is set when the message is written.
-[[nodiscard]] GObjectPtr<GMimePart> NewFilePart(std::string_view path, bool inlinePart);
+/// An application/octet-stream part named after the file (disposition "inline" or "attachment", with
+/// Content-ID `contentId` unless empty), base64; its content is set when the message is written.
+[[nodiscard]] GObjectPtr<GMimePart> NewFilePart(std::string_view path, bool inlinePart,
+                                                std::string_view contentId = {});
 
-/// A file part as NewFilePart makes it (with Content-ID `contentId` unless empty), shared by every
+/// A file part as NewFilePart makes it, shared by every
 /// message that attaches the same file in the same way: a bulk mail attaches the same pictures and files
 /// to every record, and building their parts anew for each mail costs more than the rest of its tree.
 /// A shared part is filled and written only while SharedPartsMutex is held.

@@ -17,18 +17,12 @@ BackgroundJob::~BackgroundJob() {
 }
 
 void BackgroundJob::post(std::function<void()> job) {
-    if (m_posted) {
-        try {
-            wait();
-        } catch (...) { // the owner never asked for that job's outcome
-        }
-    }
+    wait();
     if (!m_thread.joinable())
         m_thread = std::thread([this] { loop(); });
     {
         std::lock_guard lock(m_mutex);
         m_job = std::move(job);
-        m_error = nullptr;
         m_running = true;
     }
     m_posted = true;

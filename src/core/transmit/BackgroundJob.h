@@ -20,12 +20,10 @@ public:
     BackgroundJob(const BackgroundJob&) = delete;
     BackgroundJob& operator=(const BackgroundJob&) = delete;
 
-    /// Starts `job`; waits first for one posted before.
+    /// Starts `job`; waits first for one posted before (and rethrows what that one threw).
     void post(std::function<void()> job);
     /// Waits until the posted job has run; rethrows what it threw. Returns at once when none is posted.
     void wait();
-    /// True from post() until wait() has returned.
-    [[nodiscard]] bool posted() const { return m_posted; }
 
 private:
     void loop();

@@ -213,7 +213,7 @@ void printJson(CliContext& ctx, const mail::ParsedMailFile& p, std::optional<std
     for (size_t i = 0; i < p.htmlFiles.size(); ++i)
         o << (i ? "," : "") << "{\"name\":" << JsonString(p.htmlFiles[i].name)
           << ",\"size\":" << p.htmlFiles[i].data.size() << "}";
-    const servers::ProjectServerSettings& server = d.projectServer;
+    const mail::ProjectServerSettings& server = d.projectServer;
     o << "],\"server\":{\"smtp_server\":" << JsonString(server.smtpServer)
       << ",\"pop_server\":" << JsonString(server.popServer) << ",\"user_id\":" << JsonString(server.userId)
       << ",\"password_set\":" << (server.password.empty() ? "false" : "true") << "}";
@@ -260,7 +260,7 @@ void printText(CliContext& ctx, const mail::ParsedMailFile& p, std::optional<std
       << p.htmlFiles.size() << "):\n";
     for (const auto& f : p.htmlFiles)
         o << "  " << f.name << "\t" << f.data.size() << " bytes\n";
-    const servers::ProjectServerSettings& s = d.projectServer;
+    const mail::ProjectServerSettings& s = d.projectServer;
     o << "Project server: SMTP server " << s.smtpServer << ", POP3 server " << s.popServer << ", user ID "
       << s.userId << ", password " << (s.password.empty() ? "not set" : "set") << "\n";
     const mail::TimerSettings& t = d.timer;

@@ -3,7 +3,7 @@
 #include "CliContext.h"
 #include "Json.h"
 
-#include "servers/PasswordEncoding.h"
+#include "app/PasswordEncoding.h"
 #include "settings/CIniFile.h"
 #include "settings/Settings.h"
 
@@ -178,7 +178,7 @@ int runSetPassword(CliContext& ctx, const std::string& section, const std::strin
 
     CIniFile ini(ctx.settingsPath());
     loadFile(ctx, ini);
-    std::string stored = kind == ValueKind::EncodedPassword ? servers::EncodePassword(secret) : secret;
+    std::string stored = kind == ValueKind::EncodedPassword ? app::EncodePassword(secret) : secret;
     if (!ini.SetText(section, key, stored))
         return usageError(ctx, "this password cannot be stored");
     return saveFile(ctx, ini);

@@ -3,7 +3,7 @@
 #include "CliOptions.h"
 #include "Json.h"
 #include "app/LogWriter.h"
-#include "servers/SmtpDetect.h"
+#include "detect/SmtpDetect.h"
 #include "settings/Settings.h"
 #include "transmit/SmtpSession.h"
 
@@ -72,16 +72,16 @@ int runSmtpDetectCommand(CliContext& ctx, const std::vector<std::string>& args) 
     app::ResetLogFile(ctx.dataDir / "log.txt");
     transmit::SmtpSession session;
     session.setAllowUntrustedCert(settings.smtpAllowUntrustedCert);
-    servers::SessionTrialTarget target(session);
-    auto found = servers::DetectSmtpSettings(target, parsed.positional[0], *parsed.value("--user"), password,
-                                             ctx.dataDir / "log.txt");
+    detect::SessionTrialTarget target(session);
+    auto found = detect::DetectSmtpSettings(target, parsed.positional[0], *parsed.value("--user"), password,
+                                            ctx.dataDir / "log.txt");
     app::SetLogObserver(nullptr);
     if (ctx.json) {
         ctx.out << "{\"found\":" << (found.found ? "true" : "false") << ",\"port\":" << found.port
-                << ",\"security\":" << JsonString(servers::ConnectionTypeLabel(found.connectionType))
+                << ",\"security\":" << JsonString(detect::ConnectionTypeLabel(found.connectionType))
                 << ",\"authentication\":" << (found.authenticated ? "true" : "false") << "}\n";
     } else if (found.found) {
-        ctx.out << "port " << found.port << ", " << servers::ConnectionTypeLabel(found.connectionType) << ", "
+        ctx.out << "port " << found.port << ", " << detect::ConnectionTypeLabel(found.connectionType) << ", "
                 << (found.authenticated ? "with authentication" : "without authentication") << "\n";
     } else {
         ctx.out << "not found\n";
@@ -105,10 +105,9 @@ int runSmtpTestCommand(CliContext& ctx, const std::vector<std::string>& args) {
     app::ResetLogFile(ctx.dataDir / "log.txt");
     transmit::SmtpSession session;
     session.setAllowUntrustedCert(s.smtpAllowUntrustedCert);
-    servers::SessionTrialTarget target(session);
-    auto result =
-        servers::TestSmtpConnection(target, s.smtpServer, s.smtpUserName, s.smtpPassword, s.smtpPort,
-                                    s.smtpAuthType, s.smtpConnectionType, ctx.dataDir / "log.txt");
+    detect::SessionTrialTarget target(session);
+    auto result = detect::TestSmtpConnection(target, s.smtpServer, s.smtpUserName, s.smtpPassword, s.smtpPort,
+                                             s.smtpAuthType, s.smtpConnectionType, ctx.dataDir / "log.txt");
     app::SetLogObserver(nullptr);
     if (ctx.json)
         ctx.out << "{\"passed\":" << (result.passed ? "true" : "false")

@@ -3,10 +3,10 @@
 #include "../servers/DovecotServer.h"
 #include "DbFixture.h"
 #include "MailboxTestSupport.h"
+#include "app/PasswordEncoding.h"
 #include "mailbox/BounceDetector.h"
 #include "mailbox/BouncePhrases.h"
 #include "mailbox/MailText.h"
-#include "servers/PasswordEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -370,7 +370,7 @@ TEST_F(ReturnedMailCheck, CommandLineOnADatabaseFile) {
         std::ofstream(root / "data" / "Corvane.ini")
             << "[SETUP]\r\nPOPServer=" << account.server << "\r\nPOPPort=" << account.port
             << "\r\nPOPSSL=1\r\nPOPAllowUntrustedCert=1\r\nUserID=" << user
-            << "\r\nPassword=" << servers::EncodePassword(account.password)
+            << "\r\nPassword=" << app::EncodePassword(account.password)
             << "\r\n[BOUNCED]\r\nMoveBouncedRecipient=1\r\nDelBouncedEmail=1\r\n";
     };
 

@@ -1,11 +1,11 @@
-#include "servers/PasswordEncoding.h"
+#include "app/PasswordEncoding.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-using corvane::servers::DecodePassword;
-using corvane::servers::EncodePassword;
+using corvane::app::DecodePassword;
+using corvane::app::EncodePassword;
 
 TEST(PasswordEncodingTest, EncodesAndDecodesBack) {
     struct Row {

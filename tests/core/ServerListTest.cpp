@@ -166,7 +166,7 @@ TEST_F(ServerListFileTest, LimitsOfTheList) {
 
 TEST(EffectiveServerSettingsTest, ProjectValuesWinWhereSet) {
     ServerEntry standard = fullEntry();
-    corvane::servers::ProjectServerSettings project;
+    corvane::mail::ProjectServerSettings project;
     project.smtpPort = 1;          // never taken from the project
     project.smtpUserName = "proj"; // never taken from the project
     EXPECT_EQ(corvane::servers::EffectiveServerSettings(standard, project), standard)

@@ -3,7 +3,7 @@
 #include "SmtpTestServer.h"
 
 #include "app/LogWriter.h"
-#include "servers/SmtpDetect.h"
+#include "detect/SmtpDetect.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 #include <tuple>
 
 using namespace corvane;
-using servers::TrialError;
+using detect::TrialError;
 
 namespace {
 
 /// A server that accepts exactly the listed (port, method, connection type) trials.
-class ScriptedTarget : public servers::SmtpTrialTarget {
+class ScriptedTarget : public detect::SmtpTrialTarget {
 public:
     std::set<std::tuple<int, int, int>> working;
     bool certificateFailures = false;
@@ -52,7 +52,7 @@ TEST_F(SmtpDetectTest, DetectionTriesTheRowsInOrderUntilOneConnects) {
     struct Case {
         const char* name;
         std::set<std::tuple<int, int, int>> working;
-        servers::DetectionResult expected;
+        detect::DetectionResult expected;
         std::vector<std::string> log;
     };
     const std::string unable = "Unable to connect to SMTP server. ( mx:";
@@ -77,7 +77,7 @@ TEST_F(SmtpDetectTest, DetectionTriesTheRowsInOrderUntilOneConnects) {
         app::ResetLogFile(log);
         ScriptedTarget target;
         target.working = c.working;
-        auto result = servers::DetectSmtpSettings(target, "mx", "jo", "pw", log);
+        auto result = detect::DetectSmtpSettings(target, "mx", "jo", "pw", log);
         EXPECT_EQ(result.found, c.expected.found);
         EXPECT_EQ(result.port, c.expected.port);
         EXPECT_EQ(result.connectionType, c.expected.connectionType);
@@ -92,15 +92,15 @@ TEST_F(SmtpDetectTest, DetectionTriesTheRowsInOrderUntilOneConnects) {
         }
         EXPECT_EQ(target.calls.back() == "quit", c.expected.found);
     }
-    EXPECT_EQ(servers::DetectionQuestion({true, 25, 0, false}), servers::kDetectionPort25Question);
-    EXPECT_EQ(servers::DetectionQuestion({true, 465, 1, true}), servers::kDetectionSaveQuestion);
+    EXPECT_EQ(detect::DetectionQuestion({true, 25, 0, false}), detect::kDetectionPort25Question);
+    EXPECT_EQ(detect::DetectionQuestion({true, 465, 1, true}), detect::kDetectionSaveQuestion);
 }
 
 TEST_F(SmtpDetectTest, DetectionLogsWhyACertificateWasRefused) {
     ScriptedTarget target;
     target.certificateFailures = true;
-    auto result = servers::DetectSmtpSettings(target, "mx", "jo", "pw", log,
-                                              std::span(servers::kDetectionRows).first(1));
+    auto result =
+        detect::DetectSmtpSettings(target, "mx", "jo", "pw", log, std::span(detect::kDetectionRows).first(1));
     EXPECT_FALSE(result.found);
     EXPECT_EQ(test::LogTexts(log),
               (std::vector<std::string>{"Unable to connect to SMTP server. ( mx:587 / SMTP / STARTTLS )",
@@ -108,27 +108,27 @@ TEST_F(SmtpDetectTest, DetectionLogsWhyACertificateWasRefused) {
 }
 
 TEST(SmtpDetectResultTest, InitialSetupChecksItsFieldsAndStoresTheFoundSettings) {
-    using Field = servers::SetupFieldProblem::Field;
-    servers::InitialSetupFields fields{"me@example.org", "Me", "mx.example.org", "me", "pw"};
-    EXPECT_FALSE(servers::CheckInitialSetup(fields));
+    using Field = detect::SetupFieldProblem::Field;
+    detect::InitialSetupFields fields{"me@example.org", "Me", "mx.example.org", "me", "pw"};
+    EXPECT_FALSE(detect::CheckInitialSetup(fields));
     struct Case {
-        std::string servers::InitialSetupFields::*member;
+        std::string detect::InitialSetupFields::*member;
         Field field;
         const char* message;
     };
     const Case cases[] = {
-        {&servers::InitialSetupFields::from, Field::From, "Please input Mail address."},
-        {&servers::InitialSetupFields::name, Field::Name, "Please input Name."},
-        {&servers::InitialSetupFields::smtpServer, Field::SmtpServer, "Please input SMTP server address."},
-        {&servers::InitialSetupFields::userId, Field::UserId, "Please input ID."},
-        {&servers::InitialSetupFields::password, Field::Password, "Please input Password."},
+        {&detect::InitialSetupFields::from, Field::From, "Please input Mail address."},
+        {&detect::InitialSetupFields::name, Field::Name, "Please input Name."},
+        {&detect::InitialSetupFields::smtpServer, Field::SmtpServer, "Please input SMTP server address."},
+        {&detect::InitialSetupFields::userId, Field::UserId, "Please input ID."},
+        {&detect::InitialSetupFields::password, Field::Password, "Please input Password."},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].message);
         auto missing = fields; // this field and every later one empty: the first is reported
         for (size_t k = i; k < std::size(cases); ++k)
             missing.*cases[k].member = "";
-        auto problem = servers::CheckInitialSetup(missing);
+        auto problem = detect::CheckInitialSetup(missing);
         ASSERT_TRUE(problem);
         EXPECT_EQ(problem->field, cases[i].field);
         EXPECT_STREQ(problem->message, cases[i].message);
@@ -138,19 +138,19 @@ TEST(SmtpDetectResultTest, InitialSetupChecksItsFieldsAndStoresTheFoundSettings)
     entry.smtpVerifMethod = 1;
     entry.smtpUserName = "old";
     entry.smtpPassword = "old";
-    EXPECT_TRUE(servers::NeedsInitialSetup(entry));
-    servers::ApplyInitialSetup(entry, {true, 587, 2, true}, fields);
+    EXPECT_TRUE(detect::NeedsInitialSetup(entry));
+    detect::ApplyInitialSetup(entry, {true, 587, 2, true}, fields);
     EXPECT_EQ(std::tie(entry.smtpPort, entry.smtpConnectionType, entry.smtpAuthType, entry.smtpVerifMethod),
               std::make_tuple(587, 2, 5, 0));
     EXPECT_EQ(std::tie(entry.smtpUserName, entry.smtpPassword, entry.userId, entry.password),
               std::make_tuple("me", "pw", "me", "pw"));
     EXPECT_EQ(std::tie(entry.from, entry.name, entry.smtpServer),
               std::make_tuple("me@example.org", "Me", "mx.example.org"));
-    EXPECT_FALSE(servers::NeedsInitialSetup(entry));
+    EXPECT_FALSE(detect::NeedsInitialSetup(entry));
 
     // Without authentication the SMTP credentials are emptied and the method stays.
     entry.smtpVerifMethod = 1;
-    servers::ApplyDetectedSettings(entry, {true, 25, 0, false}, "me", "pw");
+    detect::ApplyDetectedSettings(entry, {true, 25, 0, false}, "me", "pw");
     EXPECT_EQ(std::tie(entry.smtpPort, entry.smtpAuthType, entry.smtpVerifMethod), std::make_tuple(25, 0, 1));
     EXPECT_EQ(entry.smtpUserName + entry.smtpPassword, "");
 }
@@ -230,7 +230,7 @@ TEST_F(SmtpDetectTest, TestConnectionTriesTheConfiguredPortThenItsNeighbours) {
         app::SetLogSwitch(false);
         ScriptedTarget target;
         target.working = c.working;
-        auto result = servers::TestSmtpConnection(target, "mx", "jo", "pw", c.port, c.mode, c.type, log);
+        auto result = detect::TestSmtpConnection(target, "mx", "jo", "pw", c.port, c.mode, c.type, log);
         EXPECT_EQ(result.passed, c.passed);
         EXPECT_EQ(result.workingPort, c.workingPort);
         EXPECT_EQ(target.triedPorts(), c.tried);
@@ -249,11 +249,11 @@ TEST_F(SmtpDetectTest, TrialsRunOnARealSession) {
     test::SmtpTestServer server({"--auth", "LOGIN"});
     ASSERT_NE(server.port(), 0) << server.errors();
     transmit::SmtpSession session;
-    servers::SessionTrialTarget target(session);
+    detect::SessionTrialTarget target(session);
     // The plain server offers neither STARTTLS nor TLS, so the third row is the first that works.
-    const servers::DetectionRow rows[] = {
+    const detect::DetectionRow rows[] = {
         {server.port(), 2, true}, {server.port(), 1, true}, {server.port(), 0, true}};
-    auto result = servers::DetectSmtpSettings(target, "127.0.0.1", "user", "secret", log, rows);
+    auto result = detect::DetectSmtpSettings(target, "127.0.0.1", "user", "secret", log, rows);
     EXPECT_TRUE(result.found);
     EXPECT_EQ(result.connectionType, 0);
     EXPECT_TRUE(result.authenticated);
@@ -261,7 +261,7 @@ TEST_F(SmtpDetectTest, TrialsRunOnARealSession) {
     EXPECT_EQ(server.events("auth").size(), 1u);
     EXPECT_EQ(server.events("quit").size(), 1u);
 
-    auto test = servers::TestSmtpConnection(target, "127.0.0.1", "user", "secret", server.port(), 5, 0, log);
+    auto test = detect::TestSmtpConnection(target, "127.0.0.1", "user", "secret", server.port(), 5, 0, log);
     EXPECT_TRUE(test.passed);
     EXPECT_EQ(test::LogTexts(log), std::vector<std::string>{"Connected to SMTP server. ( 127.0.0.1:" +
                                                             std::to_string(server.port()) + " / SMTP )"});

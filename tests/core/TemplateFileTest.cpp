@@ -1,7 +1,7 @@
 // Mail templates: layout, no stored password, the body limit, loading with captions, the template list.
 #include "mail/TemplateFile.h"
 #include "DbFixture.h"
-#include "servers/PasswordEncoding.h"
+#include "app/PasswordEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,7 @@ TEST(TemplateFileTest, WritesTheLayoutAndKeepsNoPassword) {
     EXPECT_EQ(be16At(bytes, block + 6740), 6u) << "length of the first caption";
     EXPECT_EQ(bytes.substr(block + 6740 + 48, 6), "E-Mail");
     EXPECT_EQ(bytes.find("secret"), std::string::npos);
-    EXPECT_EQ(bytes.find(servers::EncodePassword("secret")), std::string::npos);
+    EXPECT_EQ(bytes.find(app::EncodePassword("secret")), std::string::npos);
 
     auto parsed = mail::ParseMailFile(bytes, 1252);
     ASSERT_TRUE(parsed);
@@ -109,7 +109,7 @@ TEST_F(TemplateDbTest, LoadingTakesTheTextsAndAppliesTheCaptions) {
     EXPECT_EQ(loaded.document.senderName, doc.senderName);
     EXPECT_EQ(loaded.document.textBody, doc.textBody);
     EXPECT_EQ(loaded.document.automaticTexts, doc.automaticTexts);
-    EXPECT_EQ(loaded.document.projectServer, servers::ProjectServerSettings());
+    EXPECT_EQ(loaded.document.projectServer, mail::ProjectServerSettings());
     EXPECT_EQ(data->Captions(), captions());
     data->LoadFieldCaptions(); // read back from the caption table
     for (int p = 1; p <= 20; ++p)

@@ -3,8 +3,8 @@
 // settings, timer, automatic texts). The main window owns one; project files and templates fill it.
 
 #include "mail/AutomaticText.h"
+#include "mail/ProjectServerSettings.h"
 #include "mail/TimerSettings.h"
-#include "servers/ProjectServerSettings.h"
 
 #include <string>
 #include <vector>
@@ -22,7 +22,7 @@ struct MailDocument {
     std::string htmlTemplate;  ///< name of the HTML template of the HTML body; empty: no HTML body
     std::vector<std::string> htmlFileList; ///< names of the HTML body's files ("index.html" among them)
     std::vector<std::string> attachments;  ///< full paths, in the order added
-    servers::ProjectServerSettings projectServer;
+    ProjectServerSettings projectServer;
     TimerSettings timer;
     AutomaticTexts automaticTexts = NewAutomaticTexts();
 

@@ -1,9 +1,9 @@
 // The reader of mail files: project files (kind 4), templates (kind 7) and older mail files (kind 1).
+#include "app/PasswordEncoding.h"
 #include "mail/AutomaticTextBlock.h"
 #include "mail/ByteCursor.h"
 #include "mail/MailFileTexts.h"
 #include "mail/ProjectFile.h"
-#include "servers/PasswordEncoding.h"
 
 #include <algorithm>
 #include <zlib.h>
@@ -94,7 +94,7 @@ void parseProject(ByteCursor& in, int codePage, ParsedMailFile& out) {
     std::string_view block = in.bytes(ServerBlockSize, "the server and timer block");
     d.projectServer.smtpServer = field(block, 256);
     d.projectServer.popServer = field(block, 512);
-    d.projectServer.password = servers::DecodePassword(field(block, 768));
+    d.projectServer.password = app::DecodePassword(field(block, 768));
     d.projectServer.userId = field(block, 1024);
     readTimer(block, d.timer);
 

@@ -2,10 +2,10 @@
 #include "mail/ProjectFile.h"
 
 #include "app/FolderHelpers.h"
+#include "app/PasswordEncoding.h"
 #include "mail/AutomaticTextBlock.h"
 #include "mail/ByteWriter.h"
 #include "mail/MailFileTexts.h"
-#include "servers/PasswordEncoding.h"
 
 #include <algorithm>
 #include <fstream>
@@ -80,7 +80,7 @@ bool EncodeMailFile(const MailDocument& d, int codePage, const fs::path& htmlFol
                     const DatabaseBlockWriter& writeDatabase, std::string& bytes, std::string& error) {
     try {
         HeaderTexts texts = EncodeHeaderTexts(d, codePage, 0xFFFFFFFFu);
-        const servers::ProjectServerSettings& server = d.projectServer;
+        const ProjectServerSettings& server = d.projectServer;
         CheckFieldText("The project's SMTP server", server.smtpServer, FieldSize);
         CheckFieldText("The project's POP3 server", server.popServer, FieldSize);
         if (server.password.size() > (FieldSize - 1) / 2)
@@ -122,7 +122,7 @@ bool EncodeMailFile(const MailDocument& d, int codePage, const fs::path& htmlFol
         out.zeros(FieldSize);
         out.field(server.smtpServer, FieldSize);
         out.field(server.popServer, FieldSize);
-        out.field(servers::EncodePassword(server.password), FieldSize);
+        out.field(app::EncodePassword(server.password), FieldSize);
         out.field(server.userId, FieldSize);
         out.zeros(340);
         writeTimer(out, d.timer);

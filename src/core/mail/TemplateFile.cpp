@@ -24,7 +24,7 @@ bool EncodeTemplateFile(const MailDocument& d, const FieldCaptions& captions, in
                         std::string& bytes, std::string& error) {
     try {
         HeaderTexts texts = EncodeHeaderTexts(d, codePage, 0xFFFF);
-        const servers::ProjectServerSettings& server = d.projectServer;
+        const ProjectServerSettings& server = d.projectServer;
         CheckFieldText("The project's SMTP server", server.smtpServer, FieldSize);
         CheckFieldText("The project's POP3 server", server.popServer, FieldSize);
         CheckFieldText("The project's user ID", server.userId, FieldSize);

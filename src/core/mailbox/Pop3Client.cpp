@@ -1,7 +1,7 @@
 #include "mailbox/Pop3Client.h"
 
 #include "mailbox/Pop3Error.h"
-#include "transmit/CurlGlobal.h"
+#include "net/CurlGlobal.h"
 
 #include <curl/curl.h>
 
@@ -103,7 +103,7 @@ struct Pop3Client::Handle {
 };
 
 Pop3Client::Pop3Client() {
-    transmit::InitCurlGlobal();
+    net::InitCurlGlobal();
 }
 
 Pop3Client::~Pop3Client() {

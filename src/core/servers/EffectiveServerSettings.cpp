@@ -2,7 +2,7 @@
 
 namespace corvane::servers {
 
-ServerEntry EffectiveServerSettings(const ServerEntry& standard, const ProjectServerSettings& project) {
+ServerEntry EffectiveServerSettings(const ServerEntry& standard, const mail::ProjectServerSettings& project) {
     ServerEntry effective = standard;
     if (!project.smtpServer.empty())
         effective.smtpServer = project.smtpServer;

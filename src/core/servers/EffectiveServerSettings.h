@@ -2,7 +2,7 @@
 // The server settings a transmission uses: the standard settings with the project's own values where the
 // project sets them, and the conversions between the standard entry and the settings file's values.
 
-#include "servers/ProjectServerSettings.h"
+#include "mail/ProjectServerSettings.h"
 #include "servers/ServerEntry.h"
 #include "settings/Settings.h"
 
@@ -12,7 +12,7 @@ namespace corvane::servers {
 /// they are not empty. Every other field (ports, authentication, SMTP user and password, connection type,
 /// sender, reply-to) always comes from `standard`.
 [[nodiscard]] ServerEntry EffectiveServerSettings(const ServerEntry& standard,
-                                                  const ProjectServerSettings& project);
+                                                  const mail::ProjectServerSettings& project);
 
 /// The standard entry as the settings file's "SETUP" section holds it.
 [[nodiscard]] ServerEntry StandardServerEntry(const settings::Settings& settings);

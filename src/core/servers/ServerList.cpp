@@ -1,6 +1,6 @@
 #include "servers/ServerList.h"
 
-#include "servers/PasswordEncoding.h"
+#include "app/PasswordEncoding.h"
 
 #include <cctype>
 #include <climits>
@@ -84,12 +84,18 @@ int toInt(const std::string& text, int fallback) {
 
 std::string ServerList::FormatLine(const ServerEntry& e) {
     const std::string values[] = {
-        quoteIfNeeded(e.name),          quoteIfNeeded(e.from),
-        quoteIfNeeded(e.smtpServer),    quoteIfNeeded(e.popServer),
-        quoteIfNeeded(e.userId),        EncodePassword(e.password),
-        std::to_string(e.smtpPort),     std::to_string(e.smtpVerifMethod),
-        std::to_string(e.smtpAuthType), quoteIfNeeded(e.smtpUserName),
-        EncodePassword(e.smtpPassword), std::to_string(e.smtpConnectionType),
+        quoteIfNeeded(e.name),
+        quoteIfNeeded(e.from),
+        quoteIfNeeded(e.smtpServer),
+        quoteIfNeeded(e.popServer),
+        quoteIfNeeded(e.userId),
+        app::EncodePassword(e.password),
+        std::to_string(e.smtpPort),
+        std::to_string(e.smtpVerifMethod),
+        std::to_string(e.smtpAuthType),
+        quoteIfNeeded(e.smtpUserName),
+        app::EncodePassword(e.smtpPassword),
+        std::to_string(e.smtpConnectionType),
         quoteIfNeeded(e.replyTo),
     };
     std::string line;
@@ -112,12 +118,12 @@ ServerEntry ServerList::ParseLine(std::string_view line) {
     e.smtpServer = v[2];
     e.popServer = v[3];
     e.userId = v[4];
-    e.password = DecodePassword(v[5]);
+    e.password = app::DecodePassword(v[5]);
     e.smtpPort = toInt(v[6], 25);
     e.smtpVerifMethod = toInt(v[7], -1);
     e.smtpAuthType = toInt(v[8], 0);
     e.smtpUserName = v[9];
-    e.smtpPassword = DecodePassword(v[10]);
+    e.smtpPassword = app::DecodePassword(v[10]);
     e.smtpConnectionType = toInt(v[11], 0);
     e.replyTo = v[12];
     return e;

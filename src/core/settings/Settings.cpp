@@ -1,6 +1,6 @@
 #include "settings/Settings.h"
 
-#include "servers/PasswordEncoding.h"
+#include "app/PasswordEncoding.h"
 #include "settings/CIniFile.h"
 #include "settings/SettingsTable.h"
 
@@ -17,7 +17,7 @@ std::string storedText(const SettingsField& field, const Settings& settings) {
             const auto& value = settings.*member;
             using T = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<T, std::string>)
-                return field.info.kind == ValueKind::EncodedPassword ? servers::EncodePassword(value) : value;
+                return field.info.kind == ValueKind::EncodedPassword ? app::EncodePassword(value) : value;
             else if constexpr (std::is_same_v<T, bool>)
                 return value ? "1" : "0";
             else
@@ -43,7 +43,7 @@ Settings LoadSettings(const std::filesystem::path& path) {
                 if constexpr (std::is_same_v<T, std::string>) {
                     std::string text = ini.GetText(section, key, value);
                     if (kind == ValueKind::EncodedPassword)
-                        text = servers::DecodePassword(text);
+                        text = app::DecodePassword(text);
                     // An empty date format keeps the built-in one. "DatabaseFind"/"DatabaseReplace" are
                     // UTF-8 in the file like every other text here, so they need no conversion.
                     if (!(key == "DateFormat" && text.empty()))

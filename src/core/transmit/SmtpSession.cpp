@@ -1,7 +1,7 @@
 #include "transmit/SmtpSession.h"
 
 #include "app/StringTable.h"
-#include "transmit/CurlGlobal.h"
+#include "net/CurlGlobal.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -67,7 +67,7 @@ bool commandSafe(std::string_view address) {
 } // namespace
 
 SmtpSession::SmtpSession() {
-    InitCurlGlobal();
+    net::InitCurlGlobal();
 }
 
 SmtpSession::~SmtpSession() {

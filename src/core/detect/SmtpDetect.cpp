@@ -1,4 +1,4 @@
-#include "servers/SmtpDetect.h"
+#include "detect/SmtpDetect.h"
 
 #include "app/LogWriter.h"
 #include "app/StringTable.h"
@@ -6,7 +6,7 @@
 
 #include <map>
 
-namespace corvane::servers {
+namespace corvane::detect {
 
 namespace {
 
@@ -171,4 +171,4 @@ ConnectionTestResult TestSmtpConnection(SmtpTrialTarget& target, const std::stri
     }
 }
 
-} // namespace corvane::servers
+} // namespace corvane::detect

@@ -1,6 +1,6 @@
-#include "servers/PasswordEncoding.h"
+#include "app/PasswordEncoding.h"
 
-namespace corvane::servers {
+namespace corvane::app {
 
 namespace {
 
@@ -49,4 +49,4 @@ std::string DecodePassword(std::string_view encoded) {
     return password;
 }
 
-} // namespace corvane::servers
+} // namespace corvane::app

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace corvane::servers {
+namespace corvane::app {
 
 /// Every byte as two lower-case hexadecimal digits, then the whole text reversed ("abc" gives "362616").
 /// Any length is accepted.
@@ -18,4 +18,4 @@ namespace corvane::servers {
 /// nobody typed.
 [[nodiscard]] std::string DecodePassword(std::string_view encoded);
 
-} // namespace corvane::servers
+} // namespace corvane::app

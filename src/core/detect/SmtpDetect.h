@@ -11,7 +11,9 @@
 #include <span>
 #include <string>
 
-namespace corvane::servers {
+namespace corvane::detect {
+
+using servers::ServerEntry;
 
 /// Texts of the dialogs that run these trials.
 inline constexpr const char* kDetectionFailedText =
@@ -144,4 +146,4 @@ struct ConnectionTestResult {
 /// The label of a connection type in these log lines: "No SSL", "SSL", "STARTTLS" or "UnknownConnType".
 [[nodiscard]] std::string ConnectionTypeLabel(int connectionType);
 
-} // namespace corvane::servers
+} // namespace corvane::detect

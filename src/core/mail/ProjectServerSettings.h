@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace corvane::servers {
+namespace corvane::mail {
 
 /// The project's server record; the numbers mean what the ServerEntry fields of the same names mean. Texts
 /// are UTF-8, the password is held decoded.
@@ -25,4 +25,4 @@ struct ProjectServerSettings {
     bool operator==(const ProjectServerSettings&) const = default;
 };
 
-} // namespace corvane::servers
+} // namespace corvane::mail

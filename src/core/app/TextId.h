@@ -1,0 +1,80 @@
+#pragma once
+// Names for the string-table numbers that the code shows, logs or asks with (see LoadResString). The
+// numbers are the table's own and never change; a text the code uses gets a name here before it is used.
+
+namespace corvane::app::text {
+
+// start-up and general
+inline constexpr int UnknownErrorCode = 288; ///< "Unknown error code %08x (%d)"
+
+// files and the project database
+inline constexpr int ReplaceExistingFile = 129;    ///< "This file already exists. Do you want to replace it?"
+inline constexpr int ReplaceProjectDatabase = 132; ///< "Do you want to replace the current project database?"
+inline constexpr int FileCannotBeOpened = 146;     ///< "This file cannot be opened."
+inline constexpr int SaveProjectDatabaseChanges =
+    156; ///< "Do you want to save your changes to the project database?"
+
+// the recipient database's clean-up and import
+inline constexpr int DuplicatesDeleted = 419;    ///< "Duplicate data has been deleted."
+inline constexpr int NoDuplicatesFound = 426;    ///< "No duplicate data found."
+inline constexpr int DuplicateDataDeleted = 427; ///< "Duplicate data deleted."
+inline constexpr int ExcessTextTrimmed = 511;    ///< "The excess text will be trimmed from the field data:\n"
+inline constexpr int ImportCancelledFull =
+    513; ///< "Unable to load any more data. Data import has been cancelled."
+inline constexpr int SelectDataCaption = 549;    ///< "Select Data"
+inline constexpr int TooManyImportFields = 550;  ///< "You can only import 20 fields or less. ..."
+inline constexpr int NoInvalidAddresses = 598;   ///< "No invalid mail addresses found."
+inline constexpr int SearchAgainFromStart = 610; ///< "Text not found. Search again for begining of database?"
+inline constexpr int AllReplaced = 611;          ///< "All replacements were implemented."
+inline constexpr int InvalidAddressesDeleted = 624; ///< "All Invalid Addresses deleted."
+inline constexpr int NothingToImportSelected = 681; ///< "Please select the item you want to import."
+
+// starting a transmission
+inline constexpr int NoMailAddress = 282; ///< "No mail address has been specified."
+inline constexpr int DatabaseAddressesUnused =
+    283;                                     ///< "Mail addresses in the database will not be used. ..."
+inline constexpr int NoDataInDatabase = 286; ///< "Mail cannot be sent as there is no data in the database."
+inline constexpr int TimerCaption = 581;     ///< "Timer Setting"
+inline constexpr int TimeInThePast = 582;    ///< "You  have selected a time in the past."
+
+// the transmission log
+inline constexpr int GracefulDisconnect = 271;   ///< "A graceful disconnect had occurred, Last Response: %1"
+inline constexpr int ConnectedToSmtp = 488;      ///< "Connected to SMTP server."
+inline constexpr int CannotConnectToSmtp = 489;  ///< "Unable to connect to SMTP server."
+inline constexpr int SmtpConnectionBroken = 490; ///< "Connection to SMTP server has been broken."
+inline constexpr int TransmissionEnded = 491;    ///< "Mail transmission ended."
+inline constexpr int MergingMailData = 492;      ///< "Merging mail data."
+inline constexpr int DoubleByteAddress =
+    493; ///< "Mail cannot be sent as the mail address contains double-byte ..."
+inline constexpr int SubjectLabel = 497;           ///< "Subject"
+inline constexpr int TransmissionProblem = 498;    ///< "A problem occurred during transmission."
+inline constexpr int RetransmissionFailed = 499;   ///< "Retransmission was unsuccessful."
+inline constexpr int TransmissionTerminated = 500; ///< "Mail transmission terminated."
+inline constexpr int TransmissionCompleted = 501;  ///< "Mail transmission completed."
+inline constexpr int ReconnectedToSmtp = 502;      ///< "Reconnected to SMTP server."
+inline constexpr int ResumedByUser = 503;          ///< "Mail transmission resumed by  user."
+inline constexpr int CancelledByUser = 504;        ///< "Mail transmission cancelled by user."
+inline constexpr int AllocatedAttachmentMissing =
+    651; ///< "e-mail wasn't sent because an allocated attachment wasn't found."
+
+// SMTP connection labels and faults
+inline constexpr int NoAuthLabel = 506;      ///< "No Auth"
+inline constexpr int SmtpAuthLabel = 508;    ///< "SMTP"
+inline constexpr int TlsSocketFailed = 625;  ///< the TLS socket could not be made
+inline constexpr int TlsReceiveFailed = 629; ///< receiving over TLS failed
+inline constexpr int TlsConnectFailed = 631; ///< the TLS handshake failed
+inline constexpr int TlsSendFailed = 632;    ///< sending over TLS failed
+
+// the transmission window's status line
+inline constexpr int StatusConnecting = 5001;      ///< "Connecting to SMTP server"
+inline constexpr int StatusCompiling = 5004;       ///< "Compiling mail."
+inline constexpr int StatusTransmitting = 5006;    ///< "Transmitting mail. "
+inline constexpr int StatusDisconnecting = 5007;   ///< "Disconnecting from server."
+inline constexpr int StatusStandingByBatch = 5008; ///< "Standing by" (between batches)
+inline constexpr int StatusStandingByRetry = 5009; ///< "Standing by" (before a retry)
+inline constexpr int StatusTimeSeparator = 5010;   ///< " " between the status and its time
+inline constexpr int SmtpTimeout = 5013;      ///< "Timeout has occurred while trying to access SMTP server."
+inline constexpr int TerminatedByUser = 5014; ///< "Transmission terminated by user."
+inline constexpr int DisconnectedFromSmtp = 5018; ///< "Disconnected from SMTP server."
+
+} // namespace corvane::app::text

@@ -11,7 +11,7 @@ inline constexpr int UnknownErrorCode = 288; ///< "Unknown error code %08x (%d)"
 inline constexpr int ReplaceExistingFile = 129;    ///< "This file already exists. Do you want to replace it?"
 inline constexpr int ReplaceProjectDatabase = 132; ///< "Do you want to replace the current project database?"
 inline constexpr int FileCannotBeOpened = 146;     ///< "This file cannot be opened."
-inline constexpr int SaveProjectDatabaseChanges =
+inline constexpr int SaveProjectChanges =
     156; ///< "Do you want to save your changes to the project database?"
 
 // the recipient database's clean-up and import

@@ -11,8 +11,7 @@ inline constexpr int UnknownErrorCode = 288; ///< "Unknown error code %08x (%d)"
 inline constexpr int ReplaceExistingFile = 129;    ///< "This file already exists. Do you want to replace it?"
 inline constexpr int ReplaceProjectDatabase = 132; ///< "Do you want to replace the current project database?"
 inline constexpr int FileCannotBeOpened = 146;     ///< "This file cannot be opened."
-inline constexpr int SaveProjectChanges =
-    156; ///< "Do you want to save your changes to the project database?"
+inline constexpr int SaveProjectChanges = 156;     ///< "Do you want to save your changes to the project ..."
 
 // the recipient database's clean-up and import
 inline constexpr int DuplicatesDeleted = 419;    ///< "Duplicate data has been deleted."

@@ -213,7 +213,10 @@ int runSendCommand(CliContext& ctx, const std::vector<std::string>& args) {
     app::SetLogObserver(nullptr);
 
     const transmit::RunResult result = thread.result();
-    ctx.err << app::LoadResString(result == transmit::RunResult::SomeFailed  ? 292
+    // A result the database refused ends the run as a failure (the run has told why).
+    const bool failed =
+        result == transmit::RunResult::SomeFailed || result == transmit::RunResult::DatabaseFailed;
+    ctx.err << app::LoadResString(failed                                     ? 292
                                   : result == transmit::RunResult::Cancelled ? 293
                                                                              : 291)
             << "\n";
@@ -228,7 +231,7 @@ int runSendCommand(CliContext& ctx, const std::vector<std::string>& args) {
     }
     if (result == transmit::RunResult::Cancelled)
         return ExitCancelled;
-    if (result == transmit::RunResult::SomeFailed)
+    if (failed)
         return thread.total() == 0 ? ExitNoConnection : ExitSomeFailed;
     return ExitDone;
 }

@@ -1,10 +1,15 @@
 // Whole transmissions against a real SMTP server on 127.0.0.1: batches and pauses, retry and error
 // policies, cancel, and every result recorded in the database.
 #include "DbFixture.h"
+#include "FakeSendClock.h"
 #include "SmtpTestServer.h"
 
+#include "db/fb/Database.h"
+#include "db/fb/Statement.h"
+#include "db/fb/Transaction.h"
 #include "transmit/CMailSendThread.h"
 #include "transmit/LoadSendRecords.h"
+#include "transmit/SmtpError.h"
 
 #include <chrono>
 #include <fstream>
@@ -14,32 +19,20 @@
 using namespace corvane;
 using namespace std::chrono_literals;
 using corvane::test::DbFixture;
+using corvane::test::FakeSendClock;
 using corvane::test::SmtpTestServer;
 using transmit::RunResult;
 
 namespace {
-
-// Time that passes only when the run sleeps.
-class FakeClock : public transmit::SendClock {
-public:
-    std::chrono::system_clock::time_point current = std::chrono::system_clock::now();
-    std::chrono::milliseconds slept{0};
-    std::function<void()> onSleep;
-    std::chrono::system_clock::time_point now() override { return current; }
-    void sleepFor(std::chrono::milliseconds d) override {
-        current += d;
-        slept += d;
-        if (onSleep)
-            onSleep();
-    }
-};
 
 class ScriptedSendObserver : public transmit::SendObserver {
 public:
     std::vector<std::string> statuses;
     RetryAnswer retry = RetryAnswer::No;
     int retryQuestions = 0;
+    std::vector<std::string> runErrors;
     void status(const std::string& text) override { statuses.push_back(text); }
+    void runError(const std::string& text) override { runErrors.push_back(text); }
     std::function<void()> onRetryQuestion;
     RetryAnswer askRetry(int, int, const std::string&) override {
         ++retryQuestions;
@@ -51,7 +44,7 @@ public:
 
 class SendRunTest : public DbFixture {
 protected:
-    FakeClock clock;
+    FakeSendClock clock;
     ScriptedSendObserver observer;
     merge::MergeRecordSet records;
 
@@ -89,6 +82,14 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     int sent(int id) { return data->LoadRecord(id)->sent; }
+    /// How often the log holds `text`.
+    int logCount(const std::string& text) {
+        const std::string log = logText();
+        int count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
+            ++count;
+        return count;
+    }
 };
 
 } // namespace
@@ -145,6 +146,44 @@ TEST_F(SendRunTest, ARefusedRecipientIsRetriedOnceThenFailsAndUnsentSendsExactly
     transmit::LoadSendRecords(*data, transmit::SelectionMode::Unsent, "", "", records);
     ASSERT_EQ(records.Count(), 1u);
     EXPECT_EQ(records.Id(0), 2);
+}
+
+TEST_F(SendRunTest, AMailThatBrokeTheConnectionTwiceLeavesTheNextOneAWorkingSession) {
+    SmtpTestServer server({"--drop-rcpt", "bad@example.com"});
+    addRecipients({"a@example.com", "bad@example.com", "c@example.com"});
+    EXPECT_EQ(send(request(server.port())), RunResult::SomeFailed);
+    EXPECT_EQ(sent(1), 1);
+    EXPECT_EQ(sent(2), 2);
+    EXPECT_EQ(sent(3), 1);
+    ASSERT_EQ(server.events("mail").size(), 2u);
+    // Two failed attempts, both of the broken mail: the one after it goes out on its first attempt.
+    const std::string disconnected = "( " + std::to_string(transmit::kFailureDisconnected) + " )";
+    EXPECT_EQ(logCount("A problem occurred during transmission."), 2) << logText();
+    EXPECT_EQ(logCount(disconnected), 2) << logText();
+}
+
+TEST_F(SendRunTest, AResultTheDatabaseRefusesStopsTheRunAndKeepsTheResultsBefore) {
+    SmtpTestServer server({});
+    addRecipients({"a@example.com", "b@example.com", "c@example.com", "d@example.com", "e@example.com"});
+    transmit::LoadSendRecords(*data, transmit::SelectionMode::All, "", "", records);
+    // Another attachment holds record 3 in a transaction it has not ended: the engine refuses its result.
+    auto other = db::fb::Database::attach(data->WorkingPath(), {});
+    auto holding = db::fb::Transaction::start(other);
+    db::fb::Statement(other, holding, "update MAILS set SENDED = 0 where ID = 3").execute();
+    transmit::CMailSendThread thread(request(server.port()), records, data.get(), observer, clock);
+    EXPECT_EQ(thread.run(), RunResult::DatabaseFailed);
+    holding.rollback();
+
+    // The mail whose result was refused went out; the one after it was stopped before the server took it.
+    const auto mails = server.events("mail");
+    ASSERT_EQ(mails.size(), 3u);
+    EXPECT_EQ(mails[2].rcpt, std::vector<std::string>{"c@example.com"});
+    const int expected[] = {1, 1, 0, 0, 0};
+    for (int id = 1; id <= 5; ++id)
+        EXPECT_EQ(sent(id), expected[id - 1]) << id;
+    ASSERT_EQ(observer.runErrors.size(), 1u);
+    EXPECT_NE(observer.runErrors[0].find("record 3"), std::string::npos) << observer.runErrors[0];
+    EXPECT_NE(logText().find(observer.runErrors[0]), std::string::npos) << logText();
 }
 
 TEST_F(SendRunTest, EachMailCarriesItsFilesAsTheyAreWhenItsTurnComes) {

@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 using namespace corvane;
@@ -398,4 +400,36 @@ TEST(SmtpSessionTest, GracefulDisconnectDoesNotWaitLongerThanTheTimeoutForTheQui
     EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
     EXPECT_EQ(server.events("quit").size(), 1u);
     EXPECT_FALSE(session.isConnected());
+}
+
+TEST(SmtpSessionTest, AMessageWhoseLastStepRaisesOrIsStoppedIsNotTaken) {
+    struct Refusal : std::runtime_error {
+        Refusal() : std::runtime_error("the owner refuses") {}
+    };
+    struct Case {
+        const char* name;
+        std::function<void(SmtpSession&)> lastStep;
+        bool raisesItsOwn; ///< sendMessage raises what the step raised, not an SmtpError
+    };
+    const Case cases[] = {
+        {"the step raises", [](SmtpSession&) { throw Refusal(); }, true},
+        {"a stop from another thread while it runs",
+         [](SmtpSession& s) { std::thread([&s] { s.disconnect(false); }).join(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmtpTestServer server({});
+        SmtpSession session;
+        connectPlain(session, server);
+        auto send = [&] {
+            session.sendMessage("a@example.org", {"to@example.org"}, kMessage, [&] { c.lastStep(session); });
+        };
+        if (c.raisesItsOwn)
+            EXPECT_THROW(send(), Refusal);
+        else
+            EXPECT_EQ(errorOf(send).code(), SmtpErrc::Cancelled);
+        EXPECT_FALSE(session.isConnected());
+        session.disconnect(true);
+        EXPECT_TRUE(server.events("mail").empty());
+    }
 }

@@ -40,6 +40,8 @@ parser.add_argument("--refuse-rcpt", action="append", default=[], help="answer 5
 parser.add_argument("--refuse-data", action="store_true", help="answer 554 to DATA")
 parser.add_argument("--refuse-eom", action="store_true", help="answer 554 to the end of the message")
 parser.add_argument("--drop-in-data", action="store_true", help="close the connection after the first DATA line")
+parser.add_argument("--drop-rcpt", action="append", default=[],
+                    help="close the connection after the first DATA line of every mail to this recipient")
 parser.add_argument("--stall", choices=["none", "greeting", "mail", "eom", "quit"], default="none",
                     help="stop answering at this point")
 options = parser.parse_args()
@@ -93,7 +95,8 @@ class ScriptedSmtp(SMTP):
         if options.refuse_data and self.envelope.rcpt_tos:
             await self.push("554 5.3.0 No data accepted today")
             return
-        if options.drop_in_data and self.envelope.rcpt_tos:
+        dropped_rcpt = any(r in options.drop_rcpt for r in self.envelope.rcpt_tos)
+        if (options.drop_in_data or dropped_rcpt) and self.envelope.rcpt_tos:
             await self.push("354 End data with <CR><LF>.<CR><LF>")
             await self._reader.readuntil(b"\r\n")
             record("dropped")

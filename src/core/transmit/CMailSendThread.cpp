@@ -6,15 +6,15 @@
 #include "compose/BuildMessage.h"
 #include "compose/ComposeError.h"
 #include "db/TDbData.h"
-#include "transmit/BackgroundJob.h"
 #include "transmit/ConnectSmtp.h"
+#include "transmit/FailureDecision.h"
 #include "transmit/MessageInputs.h"
+#include "transmit/ResultNotRecorded.h"
 #include "transmit/SendFailure.h"
 #include "transmit/SmtpError.h"
 
 #include <cstdio>
 #include <ctime>
-#include <future>
 #include <optional>
 #include <utility>
 
@@ -24,6 +24,9 @@ using app::LoadResString;
 using namespace std::chrono_literals;
 
 namespace {
+
+/// Connection attempts of one reconnection after a failed mail.
+constexpr int kReconnectTries = 2;
 
 class RealClock : public SendClock {
 public:
@@ -131,6 +134,12 @@ void CMailSendThread::sendRun() {
         } else {
             m_result = cancelled() ? RunResult::Cancelled : RunResult::SomeFailed;
         }
+    } catch (const ResultNotRecorded& e) {
+        // Sending on would lose what the run did: the mails before keep their results, nothing more goes.
+        m_result = RunResult::DatabaseFailed;
+        const std::string text = std::string(e.what()) + "\nThe transmission was stopped.";
+        log(text);
+        m_observer.runError(text);
     } catch (const std::exception& e) {
         log(489);
         m_result = RunResult::SomeFailed;
@@ -143,7 +152,7 @@ void CMailSendThread::sendRun() {
     m_session.disconnect(true);
     log(490);
     log(491);
-    if (m_errorCount > 0 && m_result != RunResult::Cancelled)
+    if (m_errorCount > 0 && m_result == RunResult::Complete)
         m_result = RunResult::SomeFailed;
     if (m_request.saveSeparateLog)
         app::CopySeparateLog(m_request.logPath, m_request.separateSaveLocation);
@@ -159,7 +168,7 @@ bool CMailSendThread::skipsRecord(std::size_t record) const {
     return allocation.enabled && trimmed(allocationField).empty() && !m_request.sendIfAttachmentNotSpecified;
 }
 
-CMailSendThread::PreparedMail CMailSendThread::prepare(compose::MessageInput input, bool writeNow) {
+PreparedMail CMailSendThread::prepare(compose::MessageInput input, bool writeNow) {
     PreparedMail mail;
     input.logPath.clear(); // the recipient line belongs in the log where the mail is sent
     mail.message = compose::BuildMessage(input);
@@ -175,35 +184,27 @@ CMailSendThread::PreparedMail CMailSendThread::prepare(compose::MessageInput inp
     return mail;
 }
 
+void CMailSendThread::recordResult(std::size_t record, MailResult result) {
+    if (!m_database)
+        return;
+    const int id = m_records.Id(record);
+    if (m_database->SetSendStatus(id, static_cast<int>(result)) == db::SendStatusWrite::Failed)
+        throw ResultNotRecorded(id, m_database->lastError());
+}
+
 void CMailSendThread::runDatabaseMode(const merge::MailMerge& merge) {
     m_total = static_cast<int>(m_records.Count());
     int batch = m_request.oneTimeSend;
     m_observer.progressRange(m_total);
-    // A second thread works beside the one that talks to the server: while a mail travels, it records
-    // the result of the mail before and merges, builds and writes the next one. The mail in transit
-    // cannot be taken by the server before the result of the one before it is committed, so a result
-    // is never further behind than it was without the second thread. Nothing is made ahead across a
-    // pause (its files are read after the pause) or for a record that is not sent; a mail made ahead of
-    // a stop is dropped unsent, and results still open are recorded before the run goes on or ends.
-    struct Result {
-        std::size_t record;
-        MailResult result;
-    };
-    std::optional<Result> unrecorded;   // known here, not yet handed to the second thread
-    std::shared_ptr<PreparedMail> sent; // the mail before, taken apart on the second thread
-    auto record = [this](const Result& r) {
-        if (m_database)
-            m_database->SetSendStatus(m_records.Id(r.record), static_cast<int>(r.result));
-    };
-    PreparedMail aheadMail;
-    int aheadRecord = -1;
-    std::chrono::system_clock::time_point aheadSince;
-    BackgroundJob ahead; // after aheadMail: it ends (waiting for its job) before the mail goes
-    auto settle = [&] {  // the second thread idle and every result recorded
-        ahead.wait();
-        if (unrecorded)
-            record(*std::exchange(unrecorded, std::nullopt));
-    };
+    // While a mail travels, the pipeline records the result of the mail before and merges, builds and
+    // writes the next one. Nothing is made ahead across a pause (its files are read after the pause) or
+    // for a record that is not sent; a mail made ahead of a stop is dropped unsent, and results still open
+    // are recorded before the run goes on or ends.
+    SendPipeline pipeline([this](std::size_t record, MailResult result) { recordResult(record, result); },
+                          [this, &merge](std::size_t record) {
+                              return prepare(RecordMessageInput(m_request, merge, m_records, record), true);
+                          },
+                          m_clock);
     try {
         for (int i = 0; i < m_total; ++i) {
             const int mailNumber = i + 1;
@@ -213,7 +214,7 @@ void CMailSendThread::runDatabaseMode(const merge::MailMerge& merge) {
             }
             if (i > 0 && m_request.sendWait != 0 && batch <= 0) {
                 batch = m_request.oneTimeSend;
-                settle();
+                pipeline.settle();
                 if (!pauseBetweenBatches()) {
                     log(5014);
                     m_result = RunResult::Cancelled;
@@ -223,44 +224,19 @@ void CMailSendThread::runDatabaseMode(const merge::MailMerge& merge) {
             --batch;
             const auto current = static_cast<size_t>(i);
             if (skipsRecord(current)) {
-                settle();
-                unrecorded = Result{current, MailResult::Failed};
+                pipeline.notSent(current, MailResult::Failed);
             } else {
-                PreparedMail mail;
-                ahead.wait(); // rethrows what went wrong in making this mail ahead
-                if (aheadRecord == i) {
-                    mail = std::move(aheadMail);
-                    if (m_clock.now() - aheadSince > 2s) { // a wait or a question came between: write anew
-                        mail.written = false;
-                        mail.writeError = nullptr;
-                    }
-                } else {
-                    mail = prepare(RecordMessageInput(m_request, merge, m_records, current), false);
-                }
-                aheadRecord = -1;
+                std::optional<PreparedMail> ahead = pipeline.takeAhead(current);
+                PreparedMail mail =
+                    ahead ? std::move(*ahead)
+                          : prepare(RecordMessageInput(m_request, merge, m_records, current), false);
                 const bool pauseFollows = m_request.sendWait != 0 && batch <= 0;
-                const bool makeNext = i + 1 < m_total && !pauseFollows && !skipsRecord(current + 1);
-                std::function<void()> gate;
-                if (unrecorded || makeNext) {
-                    auto recorded = std::make_shared<std::promise<void>>();
-                    gate = [done = recorded->get_future().share()] { done.wait(); };
-                    if (makeNext) {
-                        aheadRecord = i + 1;
-                        aheadSince = m_clock.now();
-                    }
-                    ahead.post([this, &merge, &aheadMail, record, recorded, makeNext,
-                                before = std::exchange(unrecorded, std::nullopt), next = current + 1,
-                                done = std::move(sent)]() mutable {
-                        if (before)
-                            record(*before);
-                        recorded->set_value();
-                        if (makeNext)
-                            aheadMail = prepare(RecordMessageInput(m_request, merge, m_records, next), true);
-                        done.reset(); // the mail sent before goes here, off the sending thread
-                    });
-                }
-                unrecorded = Result{current, sendOne(mailNumber, mail, gate)};
-                sent = std::make_shared<PreparedMail>(std::move(mail));
+                std::optional<std::size_t> next;
+                if (i + 1 < m_total && !pauseFollows && !skipsRecord(current + 1))
+                    next = current + 1;
+                const std::function<void()> gate = pipeline.startSending(next);
+                const MailResult result = sendOne(mailNumber, mail, gate);
+                pipeline.sent(current, result, std::move(mail));
             }
             if (cancelled()) {
                 m_result = RunResult::Cancelled;
@@ -269,13 +245,10 @@ void CMailSendThread::runDatabaseMode(const merge::MailMerge& merge) {
             m_observer.progressStep();
         }
     } catch (...) {
-        try {
-            settle();
-        } catch (...) { // the first failure is the one to report
-        }
+        pipeline.settleAfterFailure();
         throw;
     }
-    settle();
+    pipeline.settle();
 }
 
 bool CMailSendThread::pauseBetweenBatches() {
@@ -304,8 +277,8 @@ void CMailSendThread::waitAfterFailure() {
     }
 }
 
-bool CMailSendThread::reconnect(int& attemptsLeft) {
-    while (attemptsLeft > 1 && !cancelled()) {
+bool CMailSendThread::reconnect() {
+    for (int tries = kReconnectTries; tries > 0 && !cancelled(); --tries) {
         if (ConnectSmtp(m_session, m_request.server, m_request.logPath)) {
             setStatus(LoadResString(5001));
             log(502);
@@ -313,13 +286,12 @@ bool CMailSendThread::reconnect(int& attemptsLeft) {
         }
         log(489);
         m_observer.reconnectFailed();
-        --attemptsLeft;
     }
     return false;
 }
 
-CMailSendThread::MailResult CMailSendThread::sendOne(int mailNumber, PreparedMail& mail,
-                                                     const std::function<void()>& beforeItIsTaken) {
+MailResult CMailSendThread::sendOne(int mailNumber, PreparedMail& mail,
+                                    const std::function<void()>& beforeItIsTaken) {
     setStatus(LoadResString(5004));
     log(std::to_string(mailNumber) + " " + LoadResString(497));
     compose::ComposedMessage& message = mail.message;
@@ -349,9 +321,10 @@ CMailSendThread::MailResult CMailSendThread::sendOne(int mailNumber, PreparedMai
         return MailResult::Failed;
     }
 
-    bool needReconnect = false;
     bool retried = false;
-    int attempts = 3;
+    // A session the mail before left closed is opened again before the first attempt, which is not spent on
+    // a closed session.
+    bool needReconnect = !m_session.isConnected();
     bool writtenAhead = mail.written || mail.writeError; // the first attempt sends what was written then
     for (;;) {
         if (cancelled()) {
@@ -359,7 +332,7 @@ CMailSendThread::MailResult CMailSendThread::sendOne(int mailNumber, PreparedMai
             return MailResult::Failed;
         }
         if (needReconnect) {
-            if (!reconnect(attempts)) {
+            if (!reconnect()) {
                 m_cancel = true;
                 log(500);
                 return MailResult::Failed;
@@ -398,67 +371,42 @@ CMailSendThread::MailResult CMailSendThread::sendOne(int mailNumber, PreparedMai
         }
         if (cancelled()) // the user's stop broke the command: no retry, no question
             code = kFailureStoppedByUser;
-        bool again = false;
-        MailResult result =
-            failedMail(mailNumber, retried, needReconnect, attempts, code, description, again);
-        if (!again)
-            return result;
+        logFailure(code, description);
+        FailureDecision decision = DecideAfterFailure(code, retried, m_request.errorPolicy);
+        if (decision.next == FailureDecision::Next::AskUser) {
+            log(decision.logTextId);
+            const auto answer = m_observer.askRetry(mailNumber, code, withoutTrailingLineEnds(description));
+            decision = DecideAfterFailure(code, retried, m_request.errorPolicy, answer);
+        }
+        if (decision.countsAsError)
+            ++m_errorCount;
+        if (decision.next == FailureDecision::Next::StopRun)
+            m_cancel = true;
+        if (decision.logTextId != 0)
+            log(decision.logTextId);
+        switch (decision.next) {
+        case FailureDecision::Next::RetryAfterReconnect:
+            retried = true;
+            needReconnect = true;
+            break;
+        case FailureDecision::Next::NextMail:
+            if (decision.waitsBeforeNext && mailNumber != m_total)
+                waitAfterFailure();
+            return MailResult::Failed;
+        case FailureDecision::Next::AskUser: // answered above
+        case FailureDecision::Next::StopRun:
+            return MailResult::Failed;
+        }
     }
 }
 
-CMailSendThread::MailResult CMailSendThread::failedMail(int mailNumber, bool& retried, bool& reconnect,
-                                                        int& attempts, int code,
-                                                        const std::string& description, bool& again) {
+void CMailSendThread::logFailure(int code, const std::string& description) {
     log(LoadResString(498) + " ( " + std::to_string(code) + " )");
     const SendFailureReport report = ClassifySendFailure(code);
     if (report.explanationId != 0)
         log(report.explanationId);
     if (report.logDescription)
         log(description);
-    if (report.stopsRun)
-        m_cancel = true;
-    if (cancelled()) {
-        log(500);
-        return MailResult::Failed;
-    }
-    if (!retried) {
-        retried = true;
-        reconnect = true;
-        attempts = 3;
-        again = true;
-        return MailResult::Failed;
-    }
-    switch (m_request.errorPolicy) {
-    case ErrorPolicy::Ignore:
-        ++m_errorCount;
-        log(499);
-        if (mailNumber != m_total)
-            waitAfterFailure();
-        return MailResult::Failed;
-    case ErrorPolicy::Ask:
-        log(499);
-        switch (m_observer.askRetry(mailNumber, code, withoutTrailingLineEnds(description))) {
-        case SendObserver::RetryAnswer::Yes:
-            log(503);
-            reconnect = true;
-            attempts = 3;
-            again = true;
-            return MailResult::Failed;
-        case SendObserver::RetryAnswer::No:
-            ++m_errorCount;
-            log(504);
-            return MailResult::Failed;
-        case SendObserver::RetryAnswer::Cancel:
-            m_cancel = true;
-            break;
-        }
-        break;
-    case ErrorPolicy::Terminate:
-        m_cancel = true;
-        break;
-    }
-    log(500);
-    return MailResult::Failed;
 }
 
 } // namespace corvane::transmit

@@ -2,15 +2,15 @@
 // One transmission on its own thread: connect, then for each record merge, build, send and record the
 // result, with batches and pauses, one automatic retry after reconnecting, and the user's error policy.
 
-#include "compose/ComposedMessage.h"
 #include "compose/FileContentCache.h"
 #include "compose/MessageInput.h"
 #include "merge/MergeRecordSet.h"
+#include "transmit/PreparedMail.h"
+#include "transmit/SendPipeline.h"
 #include "transmit/SendRequest.h"
 #include "transmit/SmtpSession.h"
 
 #include <atomic>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -22,8 +22,10 @@ class TDbData;
 namespace corvane::transmit {
 
 /// A transmission. Owns its SMTP session; reads `records` (which must not change while it runs) and writes
-/// each database-mode result through TDbData::SetSendStatus. start() runs it on a new thread, run() on
-/// the caller's; cancel() may be called from any other thread.
+/// each database-mode result through TDbData::SetSendStatus; a result that cannot be written stops the run
+/// before the next mail is taken (RunResult::DatabaseFailed, told through SendObserver::runError and the
+/// log). start() runs it on a new thread, run() on the caller's; cancel() may be called from any other
+/// thread.
 class CMailSendThread {
 public:
     CMailSendThread(SendRequest request, const merge::MergeRecordSet& records, db::TDbData* database,
@@ -50,17 +52,6 @@ public:
     [[nodiscard]] bool finished() const { return m_finished.load(); }
 
 private:
-    enum class MailResult { Sent = 1, Failed = 2 };
-
-    /// One record's mail, made ahead of its turn or just before it.
-    struct PreparedMail {
-        compose::MessageInput input;
-        compose::ComposedMessage message;
-        std::string bytes;             ///< the message as written ahead of its turn
-        std::exception_ptr writeError; ///< why writing it ahead failed
-        bool written = false;
-    };
-
     void sendRun();
     void runDatabaseMode(const merge::MailMerge& merge);
     bool pauseBetweenBatches();
@@ -70,9 +61,12 @@ private:
     [[nodiscard]] bool skipsRecord(std::size_t record) const;
     /// Sends `mail`; `beforeItIsTaken`, when given, runs before the server can take the mail.
     MailResult sendOne(int mailNumber, PreparedMail& mail, const std::function<void()>& beforeItIsTaken = {});
-    bool reconnect(int& attemptsLeft);
-    MailResult failedMail(int mailNumber, bool& retried, bool& reconnect, int& attempts, int code,
-                          const std::string& description, bool& again);
+    /// Opens the session again (two tries); false when it stays closed or the run was stopped.
+    bool reconnect();
+    /// Writes a failed attempt's lines to the log: the failure code, its explanation, the description.
+    void logFailure(int code, const std::string& description);
+    /// Records one result through the database; raises ResultNotRecorded when it could not be written.
+    void recordResult(std::size_t record, MailResult result);
     void waitAfterFailure();
     void log(const std::string& text);
     void log(int textId);

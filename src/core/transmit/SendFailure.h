@@ -10,9 +10,9 @@ struct SendFailureReport {
     bool stopsRun = false;      ///< the cancel flag is set: the mail fails and the run ends
 };
 
-/// The report for `failureCode` (SmtpError::failureCode()): 503, 521, 550 and 553 get an explanation and the
-/// description; the special codes 999, -996, -997, -998 and -999 only their explanation (-998 and -999
-/// also end the run); every other code only the description.
+/// The report for `failureCode` (SmtpError::failureCode()): the replies 503, 521, 550 and 553 get an
+/// explanation and the description; the special kFailure codes only their explanation (a missing attachment
+/// and the user's stop also end the run); every other code only the description.
 [[nodiscard]] SendFailureReport ClassifySendFailure(int failureCode);
 
 } // namespace corvane::transmit

@@ -20,7 +20,13 @@ namespace corvane::transmit {
 enum class ErrorPolicy { Ignore = 1, Ask = 3, Terminate = 4 };
 
 /// How a run ended.
-enum class RunResult { None = 0, Complete = 1, SomeFailed = 2, Cancelled = 3 };
+enum class RunResult {
+    None = 0,
+    Complete = 1,
+    SomeFailed = 2,
+    Cancelled = 3,
+    DatabaseFailed = 4, ///< a result could not be recorded: the run stopped there
+};
 
 /// One transmission. Texts are UTF-8 templates (merge tags not yet filled).
 struct SendRequest {

@@ -42,10 +42,11 @@ enum class SmtpErrc {
 };
 
 /// Special failure codes that are not SMTP replies; the send loop classifies a failure by them.
-inline constexpr int kFailureTimeout = 999;
-inline constexpr int kFailureCannotConnect = -996;
-inline constexpr int kFailureDisconnected = -997;
-inline constexpr int kFailureStoppedByUser = -999;
+inline constexpr int kFailureTimeout = 999;             ///< no progress for the session's time-out
+inline constexpr int kFailureCannotConnect = -996;      ///< no connection could be made
+inline constexpr int kFailureDisconnected = -997;       ///< the connection broke or the session was closed
+inline constexpr int kFailureAttachmentNotFound = -998; ///< a file to attach was missing: the run ends
+inline constexpr int kFailureStoppedByUser = -999;      ///< the user's stop broke the command: the run ends
 
 /// A failed session operation. what() is our description (a string-table text with the last reply filled
 /// in, or the system's text for socket errors); the server's last reply stays apart in replyText/replyCode.
@@ -61,8 +62,8 @@ public:
     [[nodiscard]] int replyCode() const { return m_replyCode; }
     /// The server's last reply, all its lines, without the final line end.
     [[nodiscard]] const std::string& replyText() const { return m_replyText; }
-    /// The code the send loop classifies by: 999 time-out, -996 no connection, -997 connection lost,
-    /// -999 stopped by the user; otherwise the last reply code.
+    /// The code the send loop classifies by: one of the special kFailure codes for a failure without a
+    /// reply (time-out, no connection, connection lost, stopped by the user); otherwise the last reply code.
     [[nodiscard]] int failureCode() const { return m_failureCode; }
     /// True when the server's certificate or host name was refused (the user can allow untrusted servers).
     [[nodiscard]] bool isCertificateError() const { return m_code == SmtpErrc::Certificate; }

@@ -238,12 +238,17 @@ void SmtpSession::sendMessage(std::string_view sender, const std::vector<std::st
             std::function<void()>& hook;
             ~DropHook() { hook = nullptr; }
         } dropHook{m_beforeLastBytes};
+        m_hookError = nullptr;
         runTransfer(epoch);
     } catch (const SmtpError& error) {
         // Whatever libcurl kept of this connection belongs to a failed transaction: never reuse it.
         closeConnection(false);
         if (!isRefusal(error.code()))
             m_open = false;
+        if (std::exception_ptr hookError = std::exchange(m_hookError, nullptr)) {
+            m_open = false;
+            std::rethrow_exception(hookError);
+        }
         throw;
     } catch (...) {
         closeConnection(false);
@@ -374,7 +379,9 @@ size_t SmtpSession::onRead(char* buffer, size_t size, size_t count, void* self) 
         const std::function<void()> hook = std::exchange(session->m_beforeLastBytes, nullptr);
         try {
             hook();
-        } catch (...) { // nothing may leave a callback of libcurl; the hook has no failure to report
+        } catch (...) { // nothing may leave a callback of libcurl: sendMessage raises it after the abort
+            session->m_hookError = std::current_exception();
+            return CURL_READFUNC_ABORT;
         }
     }
     std::memcpy(buffer, session->m_upload.data() + session->m_uploadPos, n);

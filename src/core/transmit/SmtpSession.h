@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -58,7 +59,8 @@ public:
     /// Raises SmtpError on the first failure; SmtpErrc::NotConnected when the session is closed,
     /// SmtpErrc::InvalidAddress for an empty recipient list or an address holding CR, LF, NUL, '<' or '>'.
     /// `beforeLastBytes`, when given, runs before the last bytes of `data` go out: until it returns, the
-    /// server cannot take the message (the owner waits there for work that must be done first).
+    /// server cannot take the message (the owner waits there for work that must be done first). What it
+    /// raises stops the message before its last bytes, closes the session and is raised here.
     void sendMessage(std::string_view sender, const std::vector<std::string>& recipients,
                      std::string_view data, std::function<void()> beforeLastBytes = {});
 
@@ -119,6 +121,7 @@ private:
     std::string_view m_upload;
     size_t m_uploadPos = 0;
     std::function<void()> m_beforeLastBytes;
+    std::exception_ptr m_hookError; ///< what m_beforeLastBytes raised in the transfer in progress
     std::uint64_t m_runEpoch = 0;
     Abort m_abort = Abort::None;
     std::chrono::steady_clock::time_point m_lastActivity;

@@ -1,6 +1,7 @@
 // The step after a failed mail: the one automatic retry, then the user's error policy; codes that end the
 // run end it whatever the policy.
 #include "transmit/FailureDecision.h"
+#include "app/TextId.h"
 #include "transmit/SmtpError.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <optional>
 
 using namespace corvane::transmit;
+namespace text = corvane::app::text;
 using Next = FailureDecision::Next;
 using Answer = SendObserver::RetryAnswer;
 
@@ -29,29 +31,49 @@ TEST(FailureDecisionTest, RetryOncePolicyAfterAndStopCodesAlways) {
          true,
          ErrorPolicy::Ignore,
          {},
-         {Next::NextMail, 499, true, true}},
-        {"ask: ask first", kFailureDisconnected, true, ErrorPolicy::Ask, {}, {Next::AskUser, 499}},
+         {Next::NextMail, text::RetransmissionFailed, true, true}},
+        {"ask: ask first",
+         kFailureDisconnected,
+         true,
+         ErrorPolicy::Ask,
+         {},
+         {Next::AskUser, text::RetransmissionFailed}},
         {"ask, yes: retry again",
          kRefused,
          true,
          ErrorPolicy::Ask,
          Answer::Yes,
-         {Next::RetryAfterReconnect, 503}},
-        {"ask, no: count, go on", kRefused, true, ErrorPolicy::Ask, Answer::No, {Next::NextMail, 504, true}},
-        {"ask, cancel: stop", kRefused, true, ErrorPolicy::Ask, Answer::Cancel, {Next::StopRun, 500}},
-        {"terminate: stop", kRefused, true, ErrorPolicy::Terminate, {}, {Next::StopRun, 500}},
+         {Next::RetryAfterReconnect, text::ResumedByUser}},
+        {"ask, no: count, go on",
+         kRefused,
+         true,
+         ErrorPolicy::Ask,
+         Answer::No,
+         {Next::NextMail, text::CancelledByUser, true}},
+        {"ask, cancel: stop",
+         kRefused,
+         true,
+         ErrorPolicy::Ask,
+         Answer::Cancel,
+         {Next::StopRun, text::TransmissionTerminated}},
+        {"terminate: stop",
+         kRefused,
+         true,
+         ErrorPolicy::Terminate,
+         {},
+         {Next::StopRun, text::TransmissionTerminated}},
         {"user's stop: no retry",
          kFailureStoppedByUser,
          false,
          ErrorPolicy::Ignore,
          {},
-         {Next::StopRun, 500}},
+         {Next::StopRun, text::TransmissionTerminated}},
         {"missing attachment: no retry",
          kFailureAttachmentNotFound,
          false,
          ErrorPolicy::Ask,
          {},
-         {Next::StopRun, 500}},
+         {Next::StopRun, text::TransmissionTerminated}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 #include "app/LogWriter.h"
 #include "app/StringTable.h"
 #include "app/TextHelpers.h"
+#include "app/TextId.h"
 #include "compose/BuildMessage.h"
 #include "compose/ComposeError.h"
 #include "db/TDbData.h"
@@ -21,6 +22,7 @@
 namespace corvane::transmit {
 
 using app::LoadResString;
+namespace text = app::text;
 using namespace std::chrono_literals;
 
 namespace {
@@ -109,7 +111,7 @@ std::string CMailSendThread::waitingStatus(int textId, std::chrono::system_clock
     char time[64];
     std::strftime(date, sizeof date, "%x", &local);
     std::strftime(time, sizeof time, "%X", &local);
-    return LoadResString(textId) + LoadResString(5010) + date + " " + time;
+    return LoadResString(textId) + LoadResString(text::StatusTimeSeparator) + date + " " + time;
 }
 
 void CMailSendThread::sendRun() {
@@ -118,7 +120,7 @@ void CMailSendThread::sendRun() {
     m_errorCount = 0;
     m_result = RunResult::Complete;
     try {
-        setStatus(LoadResString(5001));
+        setStatus(LoadResString(text::StatusConnecting));
         if (!cancelled() && ConnectSmtp(m_session, m_request.server, m_request.logPath)) {
             // Sender name and subject travel in the mail's code page: what it cannot hold is lost here.
             NarrowHeaderTexts(m_request);
@@ -141,17 +143,17 @@ void CMailSendThread::sendRun() {
         log(text);
         m_observer.runError(text);
     } catch (const std::exception& e) {
-        log(489);
+        log(text::CannotConnectToSmtp);
         m_result = RunResult::SomeFailed;
         char text[1024];
         std::snprintf(text, sizeof text, "An error occured sending the message, Error:%08X\nDescription:%s",
                       0u, e.what());
         m_observer.runError(text);
     }
-    setStatus(LoadResString(5007));
+    setStatus(LoadResString(text::StatusDisconnecting));
     m_session.disconnect(true);
-    log(490);
-    log(491);
+    log(text::SmtpConnectionBroken);
+    log(text::TransmissionEnded);
     if (m_errorCount > 0 && m_result == RunResult::Complete)
         m_result = RunResult::SomeFailed;
     if (m_request.saveSeparateLog)
@@ -216,7 +218,7 @@ void CMailSendThread::runDatabaseMode(const merge::MailMerge& merge) {
                 batch = m_request.oneTimeSend;
                 pipeline.settle();
                 if (!pauseBetweenBatches()) {
-                    log(5014);
+                    log(text::TerminatedByUser);
                     m_result = RunResult::Cancelled;
                     break;
                 }
@@ -252,7 +254,7 @@ void CMailSendThread::runDatabaseMode(const merge::MailMerge& merge) {
 }
 
 bool CMailSendThread::pauseBetweenBatches() {
-    setStatus(LoadResString(5008));
+    setStatus(LoadResString(text::StatusStandingByBatch));
     if (m_session.isConnected())
         m_session.disconnect(true);
     const auto start = m_clock.now();
@@ -260,7 +262,7 @@ bool CMailSendThread::pauseBetweenBatches() {
     for (;;) {
         if (cancelled())
             return false;
-        setStatus(waitingStatus(5008, end));
+        setStatus(waitingStatus(text::StatusStandingByBatch, end));
         if (m_clock.now() > end)
             break;
         m_clock.sleepFor(1s);
@@ -272,7 +274,7 @@ bool CMailSendThread::pauseBetweenBatches() {
 void CMailSendThread::waitAfterFailure() {
     const auto end = m_clock.now() + std::chrono::minutes(m_request.connectWait);
     while (!cancelled() && m_clock.now() < end) {
-        setStatus(waitingStatus(5009, end));
+        setStatus(waitingStatus(text::StatusStandingByRetry, end));
         m_clock.sleepFor(200ms);
     }
 }
@@ -280,11 +282,11 @@ void CMailSendThread::waitAfterFailure() {
 bool CMailSendThread::reconnect() {
     for (int tries = kReconnectTries; tries > 0 && !cancelled(); --tries) {
         if (ConnectSmtp(m_session, m_request.server, m_request.logPath)) {
-            setStatus(LoadResString(5001));
-            log(502);
+            setStatus(LoadResString(text::StatusConnecting));
+            log(text::ReconnectedToSmtp);
             return true;
         }
-        log(489);
+        log(text::CannotConnectToSmtp);
         m_observer.reconnectFailed();
     }
     return false;
@@ -292,22 +294,23 @@ bool CMailSendThread::reconnect() {
 
 MailResult CMailSendThread::sendOne(int mailNumber, PreparedMail& mail,
                                     const std::function<void()>& beforeItIsTaken) {
-    setStatus(LoadResString(5004));
-    log(std::to_string(mailNumber) + " " + LoadResString(497));
+    setStatus(LoadResString(text::StatusCompiling));
+    log(std::to_string(mailNumber) + " " + LoadResString(text::SubjectLabel));
     compose::ComposedMessage& message = mail.message;
     if (!m_request.logPath.empty())
         log(message.recipientLog());
-    log(492);
+    log(text::MergingMailData);
     m_observer.counter(mailNumber, m_total);
 
     if (!app::IsSingleByteText(mail.input.recipientLine)) {
-        log(493);
+        log(text::DoubleByteAddress);
         switch (m_request.errorPolicy) {
         case ErrorPolicy::Ignore:
             ++m_errorCount;
             break;
         case ErrorPolicy::Ask:
-            if (m_observer.askSkip(mailNumber, LoadResString(493)) == SendObserver::SkipAnswer::Ok)
+            if (m_observer.askSkip(mailNumber, LoadResString(text::DoubleByteAddress)) ==
+                SendObserver::SkipAnswer::Ok)
                 ++m_errorCount;
             else
                 m_cancel = true;
@@ -317,7 +320,7 @@ MailResult CMailSendThread::sendOne(int mailNumber, PreparedMail& mail,
             break;
         }
         if (cancelled())
-            log(500);
+            log(text::TransmissionTerminated);
         return MailResult::Failed;
     }
 
@@ -328,13 +331,13 @@ MailResult CMailSendThread::sendOne(int mailNumber, PreparedMail& mail,
     bool writtenAhead = mail.written || mail.writeError; // the first attempt sends what was written then
     for (;;) {
         if (cancelled()) {
-            log(500);
+            log(text::TransmissionTerminated);
             return MailResult::Failed;
         }
         if (needReconnect) {
             if (!reconnect()) {
                 m_cancel = true;
-                log(500);
+                log(text::TransmissionTerminated);
                 return MailResult::Failed;
             }
             needReconnect = false;
@@ -342,7 +345,7 @@ MailResult CMailSendThread::sendOne(int mailNumber, PreparedMail& mail,
         int code = 0;
         std::string description;
         try {
-            setStatus(LoadResString(5006));
+            setStatus(LoadResString(text::StatusTransmitting));
             const std::string* bytes = &m_messageBytes;
             if (std::exchange(writtenAhead, false)) {
                 if (mail.writeError)
@@ -353,14 +356,14 @@ MailResult CMailSendThread::sendOne(int mailNumber, PreparedMail& mail,
             }
             m_session.sendMessage(message.envelopeFrom(), message.envelopeRecipients(), *bytes,
                                   beforeItIsTaken);
-            log(501);
+            log(text::TransmissionCompleted);
             if (cancelled())
-                log(500);
+                log(text::TransmissionTerminated);
             return MailResult::Sent;
         } catch (const compose::ComposeError& e) {
             if (e.isFileNotFound() && !m_request.allocation.sendIfNotFound) {
                 m_session.disconnect(false);
-                log(651);
+                log(text::AllocatedAttachmentMissing);
                 return MailResult::Failed;
             }
             code = m_session.lastReplyCode();
@@ -401,7 +404,7 @@ MailResult CMailSendThread::sendOne(int mailNumber, PreparedMail& mail,
 }
 
 void CMailSendThread::logFailure(int code, const std::string& description) {
-    log(LoadResString(498) + " ( " + std::to_string(code) + " )");
+    log(LoadResString(text::TransmissionProblem) + " ( " + std::to_string(code) + " )");
     const SendFailureReport report = ClassifySendFailure(code);
     if (report.explanationId != 0)
         log(report.explanationId);

@@ -1,15 +1,11 @@
 #include "transmit/FailureDecision.h"
 
+#include "app/TextId.h"
 #include "transmit/SendFailure.h"
 
 namespace corvane::transmit {
 
 namespace {
-
-constexpr int kTextRetryFailed = 499;   // "Retransmission was unsuccessful."
-constexpr int kTextRunStopped = 500;    // "Mail transmission terminated."
-constexpr int kTextResumedByUser = 503; // "Mail transmission resumed by user."
-constexpr int kTextSkippedByUser = 504; // "Mail transmission cancelled by user."
 
 using Next = FailureDecision::Next;
 
@@ -17,22 +13,22 @@ using Next = FailureDecision::Next;
 
 FailureDecision DecideAfterFailure(int failureCode, bool alreadyRetried, ErrorPolicy policy,
                                    std::optional<SendObserver::RetryAnswer> answer) {
-    const FailureDecision stop{Next::StopRun, kTextRunStopped};
+    const FailureDecision stop{Next::StopRun, app::text::TransmissionTerminated};
     if (ClassifySendFailure(failureCode).stopsRun)
         return stop;
     if (!alreadyRetried)
         return {Next::RetryAfterReconnect};
     switch (policy) {
     case ErrorPolicy::Ignore:
-        return {Next::NextMail, kTextRetryFailed, true, true};
+        return {Next::NextMail, app::text::RetransmissionFailed, true, true};
     case ErrorPolicy::Ask:
         if (!answer)
-            return {Next::AskUser, kTextRetryFailed};
+            return {Next::AskUser, app::text::RetransmissionFailed};
         switch (*answer) {
         case SendObserver::RetryAnswer::Yes:
-            return {Next::RetryAfterReconnect, kTextResumedByUser};
+            return {Next::RetryAfterReconnect, app::text::ResumedByUser};
         case SendObserver::RetryAnswer::No:
-            return {Next::NextMail, kTextSkippedByUser, true};
+            return {Next::NextMail, app::text::CancelledByUser, true};
         case SendObserver::RetryAnswer::Cancel:
             return stop;
         }

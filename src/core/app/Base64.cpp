@@ -1,5 +1,6 @@
 #include "app/Base64.h"
 
+#include <algorithm>
 #include <array>
 
 namespace corvane::app {
@@ -25,6 +26,18 @@ unsigned ByteAt(std::string_view bytes, std::size_t i) {
     return static_cast<unsigned char>(bytes[i]);
 }
 
+/// Writes the four characters of each whole group of three bytes in `bytes`; returns the end.
+char* EncodeGroups(std::string_view bytes, char* out) {
+    for (std::size_t i = 0; i + kGroupBytes <= bytes.size(); i += kGroupBytes) {
+        const unsigned v = ByteAt(bytes, i) << 16 | ByteAt(bytes, i + 1) << 8 | ByteAt(bytes, i + 2);
+        *out++ = kAlphabet[v >> 18];
+        *out++ = kAlphabet[(v >> 12) & kCharacterMask];
+        *out++ = kAlphabet[(v >> 6) & kCharacterMask];
+        *out++ = kAlphabet[v & kCharacterMask];
+    }
+    return out;
+}
+
 } // namespace
 
 std::size_t EncodedBase64Size(std::size_t size, std::size_t lineLength) {
@@ -36,35 +49,30 @@ std::size_t EncodedBase64Size(std::size_t size, std::size_t lineLength) {
 
 std::size_t EncodeBase64To(std::string_view bytes, char* out, std::size_t lineLength) {
     char* const start = out;
-    std::size_t column = 0;
-    auto endGroup = [&] {
-        if (lineLength == 0)
-            return;
-        column += kGroupCharacters;
-        if (column == lineLength) {
+    const std::size_t fullGroups = bytes.size() / kGroupBytes;
+    const std::size_t groupsPerLine =
+        lineLength == 0 ? fullGroups : std::max<std::size_t>(1, lineLength / kGroupCharacters);
+    std::size_t column = 0; // characters on the line being written
+    for (std::size_t group = 0; group < fullGroups;) {
+        const std::size_t count = std::min(groupsPerLine, fullGroups - group);
+        out = EncodeGroups(bytes.substr(group * kGroupBytes, count * kGroupBytes), out);
+        group += count;
+        column = count * kGroupCharacters;
+        if (lineLength != 0 && count == groupsPerLine) {
             *out++ = '\n';
             column = 0;
         }
-    };
-    std::size_t i = 0;
-    for (; i + kGroupBytes <= bytes.size(); i += kGroupBytes) {
-        const unsigned v = ByteAt(bytes, i) << 16 | ByteAt(bytes, i + 1) << 8 | ByteAt(bytes, i + 2);
-        *out++ = kAlphabet[v >> 18];
-        *out++ = kAlphabet[(v >> 12) & kCharacterMask];
-        *out++ = kAlphabet[(v >> 6) & kCharacterMask];
-        *out++ = kAlphabet[v & kCharacterMask];
-        endGroup();
     }
-    if (i < bytes.size()) {
+    if (const std::size_t i = fullGroups * kGroupBytes; i < bytes.size()) {
         const bool two = i + 1 < bytes.size();
         const unsigned v = ByteAt(bytes, i) << 16 | (two ? ByteAt(bytes, i + 1) << 8 : 0u);
         *out++ = kAlphabet[v >> 18];
         *out++ = kAlphabet[(v >> 12) & kCharacterMask];
         *out++ = two ? kAlphabet[(v >> 6) & kCharacterMask] : '=';
         *out++ = '=';
-        endGroup();
+        column += kGroupCharacters;
     }
-    if (column > 0)
+    if (lineLength != 0 && column > 0)
         *out++ = '\n';
     return static_cast<std::size_t>(out - start);
 }

@@ -1,12 +1,15 @@
+#include "app/Base64.h"
 #include "app/FolderHelpers.h"
 #include "app/TextHelpers.h"
 
+#include <gmime/gmime.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 #include <unistd.h>
 
@@ -48,6 +51,86 @@ TEST(AppHelpersTest, SystemErrorText) {
     EXPECT_EQ(SystemErrorText(ENOENT), "No such file or directory");
     EXPECT_EQ(SystemErrorText(123456), "Unknown error code 0001e240 (123456)");
     EXPECT_EQ(SystemErrorText(-2), "Unknown error code fffffffe (-2)");
+}
+
+TEST(AppHelpersTest, TrimTakesOnlyTheGivenCharactersFromBothEnds) {
+    struct Row {
+        const char* name;
+        std::string text;
+        std::string_view characters;
+        std::string trimmed;
+        std::string trimmedEnd;
+    };
+    const Row rows[] = {
+        {"empty", "", kWhiteSpace, "", ""},
+        {"only white space", " \t\r\n\v\f", kWhiteSpace, "", ""},
+        {"inner blanks stay", "\t a  b \r\n", kWhiteSpace, "a  b", "\t a  b"},
+        {"blanks leave line ends", "\r\n a b \n", kBlanks, "\r\n a b \n", "\r\n a b \n"},
+        {"blanks and tabs", " \t a b\t ", kBlanks, "a b", " \t a b"},
+        {"line ends leave the form feed", "\f x \r\n\f", kBlanksAndLineEnds, "\f x \r\n\f", "\f x \r\n\f"},
+        {"a NUL is no blank", std::string(" \0 ", 3), kWhiteSpace, std::string("\0", 1),
+         std::string(" \0", 2)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Trim(row.text, row.characters), row.trimmed);
+        EXPECT_EQ(TrimEnd(row.text, row.characters), row.trimmedEnd);
+    }
+}
+
+TEST(AppHelpersTest, Base64EdgeCases) {
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::string encoded;
+    };
+    const Row rows[] = {
+        {"nothing", "", ""},
+        {"one byte, two pads", "f", "Zg=="},
+        {"two bytes, one pad", "fo", "Zm8="},
+        {"three bytes, no pad", "foo", "Zm9v"},
+        {"RFC 4648 sample", "foobar", "Zm9vYmFy"},
+        {"the last two letters of the alphabet", "\xfb\xff\xbf", "+/+/"},
+        {"NUL and high bytes", std::string("\0\x80\xff", 3), "AID/"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(EncodeBase64(row.bytes), row.encoded);
+        EXPECT_EQ(EncodedBase64Size(row.bytes.size()), row.encoded.size());
+        EXPECT_EQ(DecodeBase64(row.encoded), row.bytes);
+    }
+    struct Decoded {
+        const char* name;
+        std::string text;
+        std::string bytes;
+    };
+    const Decoded decoded[] = {
+        {"line breaks and blanks passed over", "Zm9v\r\nYm\tFy ", "foobar"},
+        {"stops at the first pad", "Zg==Zm9v", "f"},
+        {"incomplete last group dropped", "Zm9vY", "foo"},
+        {"bytes outside the alphabet passed over", "Z*m-9.v", "foo"},
+    };
+    for (const Decoded& row : decoded)
+        EXPECT_EQ(DecodeBase64(row.text), row.bytes) << row.name;
+}
+
+TEST(AppHelpersTest, Base64InMimeLinesIsLaidOutAsGMimeLaysItOut) {
+    // The cached file parts and the parts GMime encodes itself must not differ in layout.
+    std::mt19937 random(7);
+    std::string bytes;
+    for (size_t size = 0; size <= 3 * 57 + 2; ++size) {
+        SCOPED_TRACE(size);
+        std::string expected(size * 2 + 8, '\0');
+        int state = 0;
+        guint32 save = 0;
+        expected.resize(g_mime_encoding_base64_encode_close(
+            reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+            reinterpret_cast<unsigned char*>(expected.data()), &state, &save));
+        EXPECT_EQ(EncodeBase64(bytes, kMimeBase64LineLength), expected);
+        EXPECT_EQ(EncodedBase64Size(size, kMimeBase64LineLength), expected.size());
+        EXPECT_EQ(DecodeBase64(expected), bytes);
+        bytes += static_cast<char>(random());
+    }
 }
 
 TEST(AppHelpersTest, IsReservedFileName) {

@@ -3,10 +3,11 @@
 #include "../servers/DovecotServer.h"
 #include "DbFixture.h"
 #include "MailboxTestSupport.h"
+#include "app/Base64.h"
 #include "app/PasswordEncoding.h"
 #include "mailbox/BounceDetector.h"
 #include "mailbox/BouncePhrases.h"
-#include "mailbox/MailText.h"
+#include "mailbox/EncodedWords.h"
 
 #include <gtest/gtest.h>
 
@@ -177,7 +178,7 @@ TEST(BounceDetect, BoundaryAndFirstPart) {
     // A body that opens with the delimiter; the first part is Base64.
     const MailMessage message("Content-Type: multipart/mixed; boundary=b1\r\n\r\n--b1\r\n"
                               "Content-Transfer-Encoding:  Base64 \r\n\r\n" +
-                              mailbox::EncodeBase64("first part\r\n") + "\r\n--b1\r\nsecond\r\n--b1--\r\n");
+                              app::EncodeBase64("first part\r\n") + "\r\n--b1\r\nsecond\r\n--b1--\r\n");
     EXPECT_EQ(mailbox::ReportText(message, "b1"), "first part\r\n");
     // Without a closing delimiter the whole body is searched.
     const MailMessage open("Content-Type: multipart/mixed; boundary=b1\r\n\r\n--b1\r\n\r\nonly part\r\n");

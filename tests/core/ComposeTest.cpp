@@ -4,8 +4,8 @@
 #include "charset/CharsetTable.h"
 #include "charset/Conversion.h"
 #include "compose/BuildMessage.h"
+#include "compose/CharsetText.h"
 #include "compose/HeaderEncoder.h"
-#include "compose/MailText.h"
 
 #include <cstdlib>
 #include <ctime>

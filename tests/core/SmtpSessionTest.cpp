@@ -175,8 +175,13 @@ TEST(SmtpSessionTest, TlsVerifiesCertificatesUnlessUntrustedServersAreAllowed) {
         SmtpConnectionType type;
         bool allowUntrusted;
         std::optional<SmtpErrc> failure;
+        bool trustTestCa = false; ///< the test certificate comes in through the CA file
     };
     const Case cases[] = {
+        {"STARTTLS, trusted through the CA file", "starttls", SmtpConnectionType::StartTls, false,
+         std::nullopt, true},
+        {"implicit TLS, trusted through the CA file", "implicit", SmtpConnectionType::Tls, false,
+         std::nullopt, true},
         {"STARTTLS, self-signed refused", "starttls", SmtpConnectionType::StartTls, false,
          SmtpErrc::Certificate},
         {"STARTTLS, untrusted allowed", "starttls", SmtpConnectionType::StartTls, true, std::nullopt},
@@ -192,8 +197,12 @@ TEST(SmtpSessionTest, TlsVerifiesCertificatesUnlessUntrustedServersAreAllowed) {
         ASSERT_NE(server.port(), 0) << server.errors();
         SmtpSession session;
         session.setAllowUntrustedCert(c.allowUntrusted);
+        if (c.trustTestCa)
+            session.setCaFile(test::SelfSignedCertificate().cert.string());
+        // The test certificate names "localhost": a verified connection goes there by name.
+        const char* host = c.trustTestCa ? "localhost" : "127.0.0.1";
         auto connect = [&] {
-            session.connect("127.0.0.1", SmtpAuthMethod::Login, "user", "secret", server.port(), c.type);
+            session.connect(host, SmtpAuthMethod::Login, "user", "secret", server.port(), c.type);
         };
         if (c.failure) {
             SmtpError error = errorOf(connect);

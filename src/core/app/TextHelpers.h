@@ -6,6 +6,24 @@
 
 namespace corvane::app {
 
+/// Blanks and tabs.
+inline constexpr std::string_view kBlanks = " \t";
+/// Carriage returns and line feeds.
+inline constexpr std::string_view kLineEnds = "\r\n";
+/// Blanks, tabs, carriage returns and line feeds.
+inline constexpr std::string_view kBlanksAndLineEnds = " \t\r\n";
+/// Blanks, tabs, carriage returns, line feeds, vertical tabs and form feeds (C's white space).
+inline constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
+
+/// `text` without the bytes of `characters` at both ends; a view into `text`.
+[[nodiscard]] std::string_view Trim(std::string_view text, std::string_view characters = kWhiteSpace);
+
+/// `text` without the bytes of `characters` at its end; a view into `text`.
+[[nodiscard]] std::string_view TrimEnd(std::string_view text, std::string_view characters);
+
+/// `text` with A-Z turned into a-z; every other byte (UTF-8 sequences too) unchanged.
+[[nodiscard]] std::string AsciiLower(std::string_view text);
+
 /// True when `utf8` is empty or each of its characters is at most U+007F or a half-width katakana
 /// (U+FF61 to U+FF9F). Text that is not valid UTF-8 gives false.
 [[nodiscard]] bool IsSingleByteText(std::string_view utf8);

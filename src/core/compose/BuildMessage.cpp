@@ -3,6 +3,7 @@
 #include "app/FolderHelpers.h"
 #include "app/LogWriter.h"
 #include "app/StringTable.h"
+#include "app/TextHelpers.h"
 #include "compose/AttachmentFiles.h"
 #include "compose/FileStamp.h"
 #include "compose/HeaderEncoder.h"
@@ -149,7 +150,7 @@ const std::string& SenderLines(const MessageInput& input, const HeaderEncoder& e
     if (!input.senderName.empty())
         from.name = input.senderName;
     std::string lines = encoder.addresses("From", {from});
-    if (!TrimBlanks(input.replyTo).empty())
+    if (!app::Trim(input.replyTo, app::kBlanks).empty())
         lines += encoder.addresses("Reply-To", {ParseMailAddress(input.replyTo)});
     made = {input.charsetRow, input.senderName, input.senderAddress, input.replyTo, std::move(lines)};
     return made.lines;
@@ -285,12 +286,13 @@ ComposedMessage BuildMessage(const MessageInput& input) {
             hasDocument = true;
             continue;
         }
-        if (TrimBlanks(entry).empty() || IsWebAddress(entry) || app::IsReservedFileName(name))
+        if (app::Trim(entry, app::kBlanks).empty() || IsWebAddress(entry) || app::IsReservedFileName(name))
             continue;
-        attachments.emplace_back(TrimBlanks(entry));
+        attachments.emplace_back(app::Trim(entry, app::kBlanks));
     }
     const std::vector<std::string> allocated = SplitListText(input.allocatedAttachments);
-    const bool hasAttachments = !attachments.empty() || !TrimBlanks(input.allocatedAttachments).empty();
+    const bool hasAttachments =
+        !attachments.empty() || !app::Trim(input.allocatedAttachments, app::kBlanks).empty();
     const std::string plain = WithLineFeeds(input.plainBody);
 
     GObjectPtr<GMimeObject> root;
@@ -298,7 +300,7 @@ ComposedMessage BuildMessage(const MessageInput& input) {
         const std::shared_ptr<const std::string> page = ReadDocument(documentPath);
         std::string document =
             input.databaseMode && input.mergeHtml ? input.mergeHtml(*page) : std::string(*page);
-        const MailText html =
+        const CharsetText html =
             EncodeMailText(WithLineFeeds(RewriteInlineReferences(std::move(document))), input.charsetRow);
         GObjectPtr<GMimePart> htmlPart = NewTextPart("html", html, BestTextEncoding(html.bytes));
         GObjectPtr<GMimeMultipart> related = NewMultipart("related");
@@ -318,7 +320,7 @@ ComposedMessage BuildMessage(const MessageInput& input) {
         }
         root = GObjectPtr<GMimeObject>::share(related.object());
     } else if (!plain.empty()) {
-        const MailText text = EncodeMailText(plain, input.charsetRow);
+        const CharsetText text = EncodeMailText(plain, input.charsetRow);
         GObjectPtr<GMimePart> part = NewTextPart("plain", text, BestTextEncoding(text.bytes));
         if (hasAttachments) {
             GObjectPtr<GMimeMultipart> mixed = NewMultipart("mixed");

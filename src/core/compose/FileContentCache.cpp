@@ -1,5 +1,6 @@
 #include "compose/FileContentCache.h"
 
+#include "app/Base64.h"
 #include "app/StringTable.h"
 #include "app/TextHelpers.h"
 #include "compose/ComposeError.h"
@@ -57,13 +58,11 @@ GByteArray* ReadEncoded(int fd, off_t size, const std::string& path) {
             break; // the file shrank while we read it: send what is there
         done += static_cast<size_t>(got);
     }
-    const size_t encodedSize = (done + 2) / 3 * 4;
-    GByteArray* out = g_byte_array_sized_new(static_cast<guint>(encodedSize + encodedSize / 76 + 16));
-    g_byte_array_set_size(out, static_cast<guint>(encodedSize + encodedSize / 76 + 16));
-    int state = 0;
-    guint32 save = 0;
-    const size_t written = g_mime_encoding_base64_encode_close(
-        reinterpret_cast<const unsigned char*>(raw.data()), done, out->data, &state, &save);
+    const size_t encodedSize = app::EncodedBase64Size(done, app::kMimeBase64LineLength);
+    GByteArray* out = g_byte_array_sized_new(static_cast<guint>(encodedSize));
+    g_byte_array_set_size(out, static_cast<guint>(encodedSize));
+    const size_t written = app::EncodeBase64To(
+        std::string_view(raw.data(), done), reinterpret_cast<char*>(out->data), app::kMimeBase64LineLength);
     g_byte_array_set_size(out, static_cast<guint>(written));
     return out;
 }

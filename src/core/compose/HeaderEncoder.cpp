@@ -1,5 +1,7 @@
 #include "compose/HeaderEncoder.h"
 
+#include "app/Base64.h"
+
 #include <cstring>
 
 namespace corvane::compose {
@@ -11,8 +13,6 @@ constexpr size_t FoldColumn = 78;
 constexpr size_t MaxWordLength = 66;
 /// Longest run without blanks that we still write as plain text (a line may not exceed 998 octets).
 constexpr size_t MaxPlainRun = 900;
-
-constexpr char Base64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 /// CR LF, CR, LF, tabs and the other control characters each become one blank.
 std::string Flatten(std::string_view text) {
@@ -64,10 +64,6 @@ size_t QLength(std::string_view bytes) {
     return length;
 }
 
-size_t BLength(std::string_view bytes) {
-    return (bytes.size() + 2) / 3 * 4;
-}
-
 std::string QEncode(std::string_view bytes) {
     static constexpr char Hex[] = "0123456789ABCDEF";
     std::string out;
@@ -82,31 +78,6 @@ std::string QEncode(std::string_view bytes) {
             out += Hex[u >> 4];
             out += Hex[u & 0x0F];
         }
-    }
-    return out;
-}
-
-std::string BEncode(std::string_view bytes) {
-    std::string out;
-    out.reserve(BLength(bytes));
-    size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned v = static_cast<unsigned char>(bytes[i]) << 16 |
-                           static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                           static_cast<unsigned char>(bytes[i + 2]);
-        out += Base64Digits[v >> 18];
-        out += Base64Digits[(v >> 12) & 63];
-        out += Base64Digits[(v >> 6) & 63];
-        out += Base64Digits[v & 63];
-    }
-    if (i < bytes.size()) {
-        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size())
-            v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        out += Base64Digits[v >> 18];
-        out += Base64Digits[(v >> 12) & 63];
-        out += i + 1 < bytes.size() ? Base64Digits[(v >> 6) & 63] : '=';
-        out += '=';
     }
     return out;
 }
@@ -150,17 +121,19 @@ private:
 } // namespace
 
 HeaderEncoder::HeaderEncoder(int charsetRow) : m_row(charsetRow) {
-    const MailText probe = EncodeMailText({}, charsetRow);
+    const CharsetText probe = EncodeMailText({}, charsetRow);
     m_label = probe.charset;
     m_stateful = probe.stateful;
 }
 
 std::vector<std::string> HeaderEncoder::encodedWords(std::string_view utf8) const {
-    const MailText whole = EncodeMailText(utf8, m_row);
-    const bool useB = m_stateful || BLength(whole.bytes) < QLength(whole.bytes);
+    const CharsetText whole = EncodeMailText(utf8, m_row);
+    const bool useB = m_stateful || app::EncodedBase64Size(whole.bytes.size()) < QLength(whole.bytes);
     const size_t overhead = m_label.size() + 7; // "=?" label "?X?" ... "?="
     const size_t budget = MaxWordLength > overhead + 4 ? MaxWordLength - overhead : 4;
-    auto encodedLength = [&](std::string_view bytes) { return useB ? BLength(bytes) : QLength(bytes); };
+    auto encodedLength = [&](std::string_view bytes) {
+        return useB ? app::EncodedBase64Size(bytes.size()) : QLength(bytes);
+    };
 
     const std::vector<size_t> starts = CharacterStarts(utf8);
     const size_t characters = starts.size() - 1;
@@ -192,8 +165,8 @@ std::vector<std::string> HeaderEncoder::encodedWords(std::string_view utf8) cons
             }
             bytes = std::move(best);
         }
-        words.push_back("=?" + m_label + (useB ? "?B?" : "?Q?") + (useB ? BEncode(bytes) : QEncode(bytes)) +
-                        "?=");
+        words.push_back("=?" + m_label + (useB ? "?B?" : "?Q?") +
+                        (useB ? app::EncodeBase64(bytes) : QEncode(bytes)) + "?=");
         first += count;
     }
     return words;

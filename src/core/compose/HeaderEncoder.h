@@ -2,8 +2,8 @@
 // Writes the header lines of a mail: texts and display names in the mail's character set as RFC 2047
 // encoded words, long lines folded, and no value ever able to start a header line of its own.
 
+#include "compose/CharsetText.h"
 #include "compose/MailAddress.h"
-#include "compose/MailText.h"
 
 #include <string>
 #include <string_view>

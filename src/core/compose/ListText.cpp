@@ -1,14 +1,8 @@
 #include "compose/ListText.h"
 
-namespace corvane::compose {
+#include "app/TextHelpers.h"
 
-std::string_view TrimBlanks(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    const size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
+namespace corvane::compose {
 
 std::vector<std::string> SplitListText(std::string_view text) {
     std::vector<std::string> entries;
@@ -17,7 +11,7 @@ std::vector<std::string> SplitListText(std::string_view text) {
         size_t end = text.find_first_of(",;", start);
         if (end == std::string_view::npos)
             end = text.size();
-        const std::string_view entry = TrimBlanks(text.substr(start, end - start));
+        const std::string_view entry = app::Trim(text.substr(start, end - start), app::kBlanks);
         if (!entry.empty())
             entries.emplace_back(entry);
         start = end + 1;

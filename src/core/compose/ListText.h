@@ -10,7 +10,4 @@ namespace corvane::compose {
 /// Splits `text` at every "," and ";", trims blanks and tabs from each entry and drops empty entries.
 [[nodiscard]] std::vector<std::string> SplitListText(std::string_view text);
 
-/// `text` without leading and trailing blanks and tabs.
-[[nodiscard]] std::string_view TrimBlanks(std::string_view text);
-
 } // namespace corvane::compose

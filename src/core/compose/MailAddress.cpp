@@ -1,5 +1,6 @@
 #include "compose/MailAddress.h"
 
+#include "app/TextHelpers.h"
 #include "compose/ListText.h"
 
 namespace corvane::compose {
@@ -11,20 +12,20 @@ std::string AddressPart(std::string_view text) {
     size_t end = 0;
     while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x20 && text[end] != 0x7F)
         ++end;
-    return std::string(TrimBlanks(text.substr(0, end)));
+    return std::string(app::Trim(text.substr(0, end), app::kBlanks));
 }
 
 std::string_view Unquoted(std::string_view name) {
-    name = TrimBlanks(name);
+    name = app::Trim(name, app::kBlanks);
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
-        name = TrimBlanks(name.substr(1, name.size() - 2));
+        name = app::Trim(name.substr(1, name.size() - 2), app::kBlanks);
     return name;
 }
 
 } // namespace
 
 MailAddress ParseMailAddress(std::string_view text) {
-    text = TrimBlanks(text);
+    text = app::Trim(text, app::kBlanks);
     MailAddress result;
     if (const size_t open = text.rfind('<'); open != std::string_view::npos) {
         size_t close = text.find('>', open);

@@ -52,7 +52,8 @@ GMimeContentEncoding BestTextEncoding(std::string_view bytes) {
                                        : GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE;
 }
 
-GObjectPtr<GMimePart> NewTextPart(const char* subtype, const MailText& text, GMimeContentEncoding encoding) {
+GObjectPtr<GMimePart> NewTextPart(const char* subtype, const CharsetText& text,
+                                  GMimeContentEncoding encoding) {
     EnsureGMimeStarted();
     // The type is complete before the part gets it: each change of a part's type re-writes its header.
     GObjectPtr<GMimePart> part(static_cast<GMimePart*>(g_object_new(GMIME_TYPE_PART, nullptr)));

@@ -1,8 +1,8 @@
 #pragma once
 // Small builders for the GMime parts of a mail.
 
+#include "compose/CharsetText.h"
 #include "compose/GObjectPtr.h"
-#include "compose/MailText.h"
 
 #include <mutex>
 #include <string>
@@ -19,7 +19,7 @@ namespace corvane::compose {
 
 /// A text/`subtype` part holding `text.bytes` (LF line ends) with charset `text.charset`, written with
 /// `encoding`.
-[[nodiscard]] GObjectPtr<GMimePart> NewTextPart(const char* subtype, const MailText& text,
+[[nodiscard]] GObjectPtr<GMimePart> NewTextPart(const char* subtype, const CharsetText& text,
                                                 GMimeContentEncoding encoding);
 
 /// A boundary that starts with "=_" (which neither quoted-printable nor base64 text can hold) and

@@ -1,6 +1,8 @@
 #include "mailbox/BounceDetector.h"
 
-#include "mailbox/MailText.h"
+#include "app/Base64.h"
+#include "app/TextHelpers.h"
+#include "mailbox/EncodedWords.h"
 
 #include <algorithm>
 
@@ -30,7 +32,7 @@ bool Contains(std::string_view text, std::string_view part) {
 std::string AfterLastSemicolon(std::string_view text) {
     if (auto p = text.rfind(';'); p != std::string_view::npos)
         text = text.substr(p + 1);
-    return std::string(Trim(text));
+    return std::string(app::Trim(text));
 }
 
 /// A line that announces failed addresses in the lines that follow (or in itself).
@@ -51,11 +53,11 @@ void AddUnique(std::vector<std::string>& list, const std::string& item) {
 
 BounceDetector::BounceDetector(std::vector<std::string> phrases) {
     for (const auto& p : phrases)
-        m_lowerPhrases.push_back(AsciiLower(p));
+        m_lowerPhrases.push_back(app::AsciiLower(p));
 }
 
 bool BounceDetector::IsReturnedMail(std::string_view subject) const {
-    const std::string lower = AsciiLower(subject);
+    const std::string lower = app::AsciiLower(subject);
     return std::any_of(m_lowerPhrases.begin(), m_lowerPhrases.end(),
                        [&](const std::string& p) { return !p.empty() && Contains(lower, p); });
 }
@@ -99,7 +101,7 @@ BounceFindings BounceDetector::Examine(const MailMessage& header,
 }
 
 std::string BoundaryOf(std::string_view contentType) {
-    const std::string lower = AsciiLower(contentType);
+    const std::string lower = app::AsciiLower(contentType);
     const size_t multipart = lower.find("multipart/");
     if (multipart == std::string::npos)
         return {};
@@ -136,20 +138,20 @@ std::string ReportText(const MailMessage& message, const std::string& boundary) 
             encoding = part.Header("Content-Transfer-Encoding");
         }
     }
-    if (AsciiLower(Trim(encoding)) == "base64")
-        text = DecodeBase64(text);
+    if (app::AsciiLower(app::Trim(encoding)) == "base64")
+        text = app::DecodeBase64(text);
     return text;
 }
 
 std::optional<std::string> AddressIn(std::string_view text) {
     std::string s = AddressForm(text);
-    s = std::string(Trim(s));
+    s = std::string(app::Trim(s));
     for (char stop : {'\n', '\t', '\r', ' '}) {
         const size_t p = s.find(stop);
         if (p != std::string::npos && p > 0)
             s.resize(p);
     }
-    s = std::string(Trim(s));
+    s = std::string(app::Trim(s));
     const size_t at = s.find('@');
     if (s.empty() || at == std::string::npos || at == 0 || at + 1 == s.size())
         return std::nullopt;
@@ -170,10 +172,10 @@ std::optional<std::string> ScanLinesForAddress(std::string_view text) {
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         pos = nl + 1;
-        const std::string lower = AsciiLower(line);
+        const std::string lower = app::AsciiLower(line);
         if (!addressState && IsTrigger(lower))
             addressState = true;
-        if (!addressState || Trim(lower).empty())
+        if (!addressState || app::Trim(lower).empty())
             continue;
         const size_t lt = lower.find('<');
         if (auto a = AddressIn(lt == std::string::npos ? std::string_view(lower)
@@ -188,14 +190,14 @@ std::optional<std::string> ScanLinesForAddress(std::string_view text) {
 }
 
 std::vector<std::string> SearchReport(std::string_view text) {
-    std::string lower = AsciiLower(text);
+    std::string lower = app::AsciiLower(text);
     if (const size_t cut = lower.find("original mail"); cut != std::string::npos && cut > 0) {
         text = text.substr(0, cut);
         lower.resize(cut);
     }
     std::vector<std::string> found;
     for (std::string_view prefix : RecipientPrefixes) {
-        const size_t at = lower.find(AsciiLower(prefix));
+        const size_t at = lower.find(app::AsciiLower(prefix));
         if (at == std::string::npos)
             continue;
         const bool keepPrefix = Contains(prefix, "<") || Contains(prefix, "@");

@@ -1,8 +1,8 @@
 #include "mailbox/BouncePhrases.h"
 
 #include "app/AtomicFile.h"
+#include "app/TextHelpers.h"
 #include "charset/Conversion.h"
-#include "mailbox/MailText.h"
 
 #include <fstream>
 #include <sstream>
@@ -73,7 +73,7 @@ std::vector<std::string> LoadBouncePhrases(const std::filesystem::path& path) {
         std::istringstream lines(text);
         std::string line;
         while (std::getline(lines, line)) {
-            const std::string_view phrase = Trim(line);
+            const std::string_view phrase = app::Trim(line);
             if (!phrase.empty())
                 phrases.emplace_back(phrase);
         }

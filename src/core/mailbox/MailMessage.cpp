@@ -1,6 +1,6 @@
 #include "mailbox/MailMessage.h"
 
-#include "mailbox/MailText.h"
+#include "app/TextHelpers.h"
 
 namespace corvane::mailbox {
 
@@ -21,15 +21,15 @@ MailMessage::MailMessage(std::string text) : m_text(std::move(text)), m_bodyBegi
             m_fields.back().valueEnd = lineEnd;
         } else if (const size_t colon = m_text.find(':', pos);
                    colon != std::string::npos && colon < lineEnd) {
-            m_fields.push_back(
-                {AsciiLower(Trim(std::string_view(m_text).substr(pos, colon - pos))), colon + 1, lineEnd});
+            m_fields.push_back({app::AsciiLower(app::Trim(std::string_view(m_text).substr(pos, colon - pos))),
+                                colon + 1, lineEnd});
         }
         pos = next;
     }
 }
 
 const MailMessage::Field* MailMessage::find(std::string_view name) const {
-    const std::string lower = AsciiLower(name);
+    const std::string lower = app::AsciiLower(name);
     for (const auto& f : m_fields)
         if (f.name == lower)
             return &f;
@@ -43,7 +43,7 @@ std::string MailMessage::Header(std::string_view name) const {
     for (char c : raw)
         if (c != '\r' && c != '\n')
             out += c;
-    return std::string(Trim(out));
+    return std::string(app::Trim(out));
 }
 
 std::string MailMessage::RawHeader(std::string_view name) const {

@@ -1,6 +1,6 @@
 #pragma once
 // A received message (or only its header, as TOP gives it) read as text: header fields by name and the
-// body. Nothing is decoded here; see MailText.h for that.
+// body. Nothing is decoded here; see EncodedWords.h for that.
 
 #include <string>
 #include <string_view>

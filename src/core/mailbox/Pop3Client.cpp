@@ -1,15 +1,15 @@
 #include "mailbox/Pop3Client.h"
 
 #include "mailbox/Pop3Error.h"
-#include "net/CurlGlobal.h"
+#include "net/ConnectionPolicy.h"
+#include "net/CurlEasy.h"
+#include "net/ProtocolTrace.h"
+#include "net/SigpipeGuard.h"
+#include "net/TransferCanceller.h"
 
 #include <curl/curl.h>
 
-#include <csignal>
 #include <cstdio>
-#include <ctime>
-#include <pthread.h>
-#include <sys/socket.h>
 
 namespace corvane::mailbox {
 
@@ -31,83 +31,34 @@ bool HasLineBreak(const std::string& s) {
     return s.find_first_of("\r\n", 0) != std::string::npos;
 }
 
-/// Keeps SIGPIPE from ending the process while libcurl writes to a connection the server has closed
-/// (TLS close alerts, the QUIT libcurl sends on clean-up). Blocks it for this thread only and swallows
-/// one that became pending meanwhile.
-class SigpipeGuard {
-public:
-    SigpipeGuard() {
-        sigset_t pipe;
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
-        sigset_t pending;
-        sigpending(&pending);
-        m_wasPending = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &pipe, &m_old);
-    }
-    ~SigpipeGuard() {
-        if (!m_wasPending) {
-            sigset_t pipe;
-            sigemptyset(&pipe);
-            sigaddset(&pipe, SIGPIPE);
-            const timespec zero{0, 0};
-            while (sigtimedwait(&pipe, nullptr, &zero) > 0) {
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
-    }
-    SigpipeGuard(const SigpipeGuard&) = delete;
-    SigpipeGuard& operator=(const SigpipeGuard&) = delete;
-
-private:
-    sigset_t m_old{};
-    bool m_wasPending = false;
-};
-
 } // namespace
 
-/// The easy handle of one session with what its callbacks fill.
-struct Pop3Client::Handle {
-    CURL* curl = nullptr;
-    char error[CURL_ERROR_SIZE] = {};
-    bool allowNewConnection = true; ///< only while connecting: the session never opens a second one
+/// The easy handle of one session with what its callbacks fill. The canceller and the trace come first:
+/// they outlive the easy handle, which closes its connection through them.
+struct Pop3Client::Handle final : net::TraceListener {
+    net::TransferCanceller sockets; ///< only the session's first connection may open
+    net::ProtocolTrace trace{*this};
+    net::CurlEasy curl;
     std::string* lastResponse = nullptr;
     std::string* data = nullptr;
 
-    Handle() : curl(curl_easy_init()) {}
-    ~Handle() {
-        if (curl)
-            curl_easy_cleanup(curl);
-    }
-
-    static size_t onHeader(char* buffer, size_t size, size_t count, void* user) {
-        auto* self = static_cast<Handle*>(user);
-        std::string line(buffer, size * count);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.pop_back();
+    void lineSent(std::string_view) override {}
+    void lineReceived(std::string_view line) override {
         // The first error line of a transfer stays: libcurl answers it with QUIT, whose reply follows.
-        const bool haveError = !self->lastResponse->empty() && (*self->lastResponse)[0] == '-';
+        const bool haveError = !lastResponse->empty() && (*lastResponse)[0] == '-';
         if (!haveError && !line.empty() && (line[0] == '+' || line[0] == '-'))
-            *self->lastResponse = line;
-        return size * count;
+            *lastResponse = line;
     }
     static size_t onData(char* buffer, size_t size, size_t count, void* user) {
         static_cast<Handle*>(user)->data->append(buffer, size * count);
         return size * count;
     }
-    static curl_socket_t onOpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
-        if (!static_cast<Handle*>(user)->allowNewConnection)
-            return CURL_SOCKET_BAD;
-        return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-    }
 };
 
-Pop3Client::Pop3Client() {
-    net::InitCurlGlobal();
-}
+Pop3Client::Pop3Client() = default;
 
 Pop3Client::~Pop3Client() {
-    SigpipeGuard guard;
+    net::SigpipeGuard guard;
     if (m_connected)
         closeConnection(false);
     m_handle.reset();
@@ -140,31 +91,28 @@ void Pop3Client::Connect(const Pop3Account& account) {
                             "The server name \"" + account.server + "\" is not valid.");
     }
 
-    SigpipeGuard guard;
+    net::SigpipeGuard guard;
     m_handle = std::make_unique<Handle>();
     m_handle->lastResponse = &m_lastResponse;
     m_handle->data = &m_data;
-    CURL* c = m_handle->curl;
+    CURL* c = m_handle->curl.get();
     if (!c)
         throw Pop3Error(Pop3ErrorKind::Connect, "The network library could not be initialised.");
+    net::TlsOptions tls;
+    tls.mode = account.implicitTls ? net::TlsMode::Implicit : net::TlsMode::None;
+    tls.verifyPeer = !account.allowUntrustedCert;
+    tls.caFile = account.caFile;
+    net::ApplyConnectionPolicy(c, "pop3,pop3s", tls);
+    m_handle->trace.watch(c);
+    m_handle->sockets.watch(c);
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, m_handle->error);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &Handle::onHeader);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, m_handle.get());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Handle::onData);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, m_handle.get());
-    curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, &Handle::onOpenSocket);
-    curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, m_handle.get());
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
     curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, 60L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
     curl_easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, account.allowUntrustedCert ? 0L : 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, account.allowUntrustedCert ? 0L : 2L);
-    if (!account.caFile.empty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, account.caFile.c_str());
     m_count = -1;
 
     // No credentials for libcurl: it would choose SASL or APOP by itself. The session logs in with
@@ -180,7 +128,7 @@ void Pop3Client::Connect(const Pop3Account& account) {
     }
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
     pass.assign(pass.size(), '\0');
-    m_handle->allowNewConnection = false;
+    m_handle->sockets.setNewConnectionsAllowed(false);
     m_connected = true;
 }
 
@@ -240,7 +188,7 @@ void Pop3Client::Delete(int n) {
 }
 
 void Pop3Client::Disconnect(bool graceful) {
-    SigpipeGuard guard;
+    net::SigpipeGuard guard;
     if (!m_connected) {
         m_handle.reset();
         return;
@@ -263,12 +211,12 @@ void Pop3Client::Disconnect(bool graceful) {
 
 void Pop3Client::perform(const std::string& command, Reply reply, const CommandTexts& texts,
                          bool connecting) {
-    SigpipeGuard guard;
-    CURL* c = m_handle->curl;
+    net::SigpipeGuard guard;
+    CURL* c = m_handle->curl.get();
     m_data.clear();
     const std::string previous = m_lastResponse;
     m_lastResponse.clear();
-    m_handle->error[0] = '\0';
+    m_handle->curl.clearError();
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, command.c_str());
     curl_easy_setopt(c, CURLOPT_NOBODY, reply == Reply::Line ? 1L : 0L);
     const CURLcode rc = curl_easy_perform(c);
@@ -283,8 +231,7 @@ void Pop3Client::fail(int curlCode, const CommandTexts& texts, bool connecting) 
     // libcurl has closed the connection (with QUIT where it still could).
     m_connected = false;
     const std::string reply = m_lastResponse;
-    const std::string detail = m_handle->error[0] ? std::string(m_handle->error)
-                                                  : std::string(curl_easy_strerror(CURLcode(curlCode)));
+    const std::string detail = m_handle->curl.failureDetail(static_cast<CURLcode>(curlCode));
     const bool gotError = !reply.empty() && reply[0] == '-';
     switch (curlCode) {
     case CURLE_PEER_FAILED_VERIFICATION:
@@ -336,13 +283,10 @@ void Pop3Client::checkNumber(int n, const CommandTexts& texts) const {
 }
 
 void Pop3Client::closeConnection(bool sendQuit) {
-    if (!sendQuit && m_handle && m_handle->curl) {
+    if (!sendQuit && m_handle) {
         // Drop the connection without QUIT so that the server forgets the deletions (RFC 1939); libcurl
         // would otherwise send QUIT while cleaning up.
-        curl_socket_t socket = CURL_SOCKET_BAD;
-        if (curl_easy_getinfo(m_handle->curl, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK &&
-            socket != CURL_SOCKET_BAD)
-            ::shutdown(socket, SHUT_RDWR);
+        m_handle->sockets.interrupt();
     }
     m_connected = false;
     m_handle.reset();

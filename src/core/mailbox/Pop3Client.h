@@ -15,7 +15,9 @@ namespace corvane::mailbox {
 /// libcurl closes a connection, sending QUIT, as soon as a command is answered with an error. After any
 /// failed operation the session is therefore closed: further commands raise NotConnected, Disconnect does
 /// nothing, and the client never logs in again by itself (a new connection would number the messages
-/// anew). The password is never logged; libcurl's verbose output stays off.
+/// anew). The connection follows the policy every mail protocol shares (net::ApplyConnectionPolicy): direct,
+/// never through a proxy. The password is never logged: the status lines are read from the dialogue
+/// net::ProtocolTrace follows, which masks it.
 class Pop3Client final : public MailboxSession {
 public:
     Pop3Client();

@@ -1,7 +1,8 @@
 #include "mailbox/UnsubscribeDetector.h"
 
+#include "app/Base64.h"
+#include "app/TextHelpers.h"
 #include "charset/Conversion.h"
-#include "mailbox/MailText.h"
 
 namespace corvane::mailbox {
 
@@ -23,7 +24,7 @@ std::string SubjectCharset(std::string_view rawSubject) {
 }
 
 std::string EncodeKeyword(std::string_view keyword, std::string_view charsetName) {
-    const bool utf8 = AsciiLower(charsetName) == "utf-8";
+    const bool utf8 = app::AsciiLower(charsetName) == "utf-8";
     std::string out;
     size_t pos = 0;
     while (pos < keyword.size()) {
@@ -42,7 +43,7 @@ std::string EncodeKeyword(std::string_view keyword, std::string_view charsetName
         }
         if (!out.empty())
             out += "\r\n ";
-        out += "=?" + std::string(charsetName) + "?B?" + EncodeBase64(bytes) + "?=";
+        out += "=?" + std::string(charsetName) + "?B?" + app::EncodeBase64(bytes) + "?=";
         pos = end;
     }
     return out;
@@ -55,7 +56,7 @@ bool HoldsUnsubscribeKeyword(std::string_view rawSubject, std::string_view keywo
     std::string wanted(keyword);
     if (const std::string charset = SubjectCharset(rawSubject); !charset.empty())
         wanted = EncodeKeyword(keyword, charset);
-    return AsciiLower(rawSubject).find(AsciiLower(wanted)) != std::string::npos;
+    return app::AsciiLower(rawSubject).find(app::AsciiLower(wanted)) != std::string::npos;
 }
 
 } // namespace corvane::mailbox

@@ -42,13 +42,6 @@ std::string withoutTrailingLineEnds(std::string text) {
     return text;
 }
 
-std::string trimmed(std::string_view text) {
-    size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return {};
-    return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
-}
-
 } // namespace
 
 SendClock& SystemSendClock() {
@@ -167,7 +160,8 @@ bool CMailSendThread::skipsRecord(std::size_t record) const {
     if (allocation.field >= 0 && allocation.field < merge::RecordFieldCount)
         allocationField = m_records.Field(record, allocation.field + 1);
     // The record names no attachment: not sent, not logged.
-    return allocation.enabled && trimmed(allocationField).empty() && !m_request.sendIfAttachmentNotSpecified;
+    return allocation.enabled && app::Trim(allocationField, app::kBlanksAndLineEnds).empty() &&
+           !m_request.sendIfAttachmentNotSpecified;
 }
 
 PreparedMail CMailSendThread::prepare(compose::MessageInput input, bool writeNow) {

@@ -1,6 +1,7 @@
 #include "transmit/SmtpProtocolTrace.h"
 
 #include "app/StringTable.h"
+#include "app/TextHelpers.h"
 
 #include <curl/curl.h>
 
@@ -10,12 +11,6 @@
 namespace corvane::transmit {
 
 namespace {
-
-std::string_view trimLineEnd(std::string_view line) {
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.remove_suffix(1);
-    return line;
-}
 
 /// The word at `index` (0-based, blank separated), upper-cased.
 std::string word(std::string_view line, int index) {
@@ -101,7 +96,7 @@ void SmtpProtocolTrace::commandSent(std::string_view line) {
         return;
     }
     m_continuationAsked = false;
-    line = trimLineEnd(line);
+    line = app::TrimEnd(line, app::kLineEnds);
     const std::string command = word(line, 0);
     if (command == "EHLO") {
         m_step = Step::Ehlo;
@@ -142,7 +137,7 @@ void SmtpProtocolTrace::commandSent(std::string_view line) {
 void SmtpProtocolTrace::replyLineReceived(std::string_view line) {
     if (m_quitting)
         return;
-    line = trimLineEnd(line);
+    line = app::TrimEnd(line, app::kLineEnds);
     if (!m_pending.empty())
         m_pending += "\r\n";
     m_pending += line;

@@ -1,10 +1,8 @@
 #include "transmit/SmtpSession.h"
 
 #include "app/StringTable.h"
-#include "net/CurlGlobal.h"
-
-#include <sys/socket.h>
-#include <unistd.h>
+#include "net/ConnectionPolicy.h"
+#include "net/SigpipeGuard.h"
 
 #include <algorithm>
 #include <cctype>
@@ -66,12 +64,11 @@ bool commandSafe(std::string_view address) {
 
 } // namespace
 
-SmtpSession::SmtpSession() {
-    net::InitCurlGlobal();
-}
+SmtpSession::SmtpSession() = default;
 
 SmtpSession::~SmtpSession() {
     std::lock_guard operation(m_operation);
+    net::SigpipeGuard guard;
     closeConnection(false);
 }
 
@@ -83,26 +80,30 @@ void SmtpSession::setAllowUntrustedCert(bool allow) {
     m_allowUntrusted = allow;
 }
 
+void SmtpSession::setCaFile(std::string path) {
+    m_caFile = std::move(path);
+}
+
 void SmtpSession::createHandles() {
-    m_multi.reset(curl_multi_init());
-    m_easy.reset(curl_easy_init());
-    if (!m_multi || !m_easy)
+    m_multi = std::make_unique<net::CurlMulti>();
+    m_easy = std::make_unique<net::CurlEasy>();
+    if (!*m_multi || !*m_easy)
         throw SmtpError(SmtpErrc::TlsSetup, app::LoadResString(625), lastReplyCode(), lastReplyText(),
                         kFailureCannotConnect);
-    {
-        std::lock_guard lock(m_socketLock);
-        m_wakeTarget = m_multi.get();
-    }
-    CURL* e = m_easy.get();
+    m_canceller.setWakeTarget(m_multi->get());
+    CURL* e = m_easy->get();
+    net::TlsOptions tls;
+    tls.mode = m_type == SmtpConnectionType::Tls        ? net::TlsMode::Implicit
+               : m_type == SmtpConnectionType::StartTls ? net::TlsMode::StartTls
+                                                        : net::TlsMode::None;
+    tls.verifyPeer = !m_allowUntrusted;
+    tls.caFile = m_caFile;
+    net::ApplyConnectionPolicy(e, "smtp,smtps", tls);
+    // The debug stream is how replies and steps are followed.
+    m_dialogue.watch(e);
+    m_canceller.watch(e);
     const long responseSeconds = static_cast<long>((m_timeout.count() + 999) / 1000) + 1;
     curl_easy_setopt(e, CURLOPT_URL, m_url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(e, CURLOPT_PROXY, ""); // a direct connection whatever the environment says
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    // The debug stream is how replies and steps are followed; with our own callback libcurl prints nothing.
-    curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &SmtpSession::onDebug);
-    curl_easy_setopt(e, CURLOPT_DEBUGDATA, this);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &SmtpSession::onWrite);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(e, CURLOPT_READFUNCTION, &SmtpSession::onRead);
@@ -110,17 +111,7 @@ void SmtpSession::createHandles() {
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &SmtpSession::onProgress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &SmtpSession::onOpenSocket);
-    curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, this);
-    curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &SmtpSession::onCloseSocket);
-    curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, this);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, m_errorBuffer);
     curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, responseSeconds);
-    curl_easy_setopt(e, CURLOPT_USE_SSL,
-                     m_type == SmtpConnectionType::Plain ? static_cast<long>(CURLUSESSL_NONE)
-                                                         : static_cast<long>(CURLUSESSL_ALL));
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, m_allowUntrusted ? 0L : 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, m_allowUntrusted ? 0L : 2L);
     if (m_method != SmtpAuthMethod::None) {
         curl_easy_setopt(e, CURLOPT_USERNAME, m_user.c_str());
         curl_easy_setopt(e, CURLOPT_PASSWORD, m_password.c_str());
@@ -134,11 +125,8 @@ void SmtpSession::createHandles() {
 
 void SmtpSession::closeConnection(bool graceful) {
     if (!graceful)
-        interruptSockets(); // whatever libcurl still tries on these sockets (QUIT) fails at once
-    {
-        std::lock_guard lock(m_socketLock);
-        m_wakeTarget = nullptr;
-    }
+        m_canceller.interrupt(); // whatever libcurl still tries on these sockets (QUIT) fails at once
+    m_canceller.setWakeTarget(nullptr);
     m_easy.reset();
     m_multi.reset(); // closes the kept connection; QUIT goes out when the socket is still intact
     curl_slist_free_all(m_recipients);
@@ -147,18 +135,11 @@ void SmtpSession::closeConnection(bool graceful) {
     m_uploadPos = 0;
 }
 
-void SmtpSession::interruptSockets() {
-    std::lock_guard lock(m_socketLock);
-    for (curl_socket_t socket : m_sockets)
-        ::shutdown(socket, SHUT_RDWR);
-    if (m_wakeTarget != nullptr)
-        curl_multi_wakeup(m_wakeTarget);
-}
-
 void SmtpSession::connect(const std::string& host, SmtpAuthMethod method, const std::string& user,
                           const std::string& password, int port, SmtpConnectionType type) {
-    const std::uint64_t epoch = m_epoch.load();
+    const std::uint64_t generation = m_canceller.generation();
     std::lock_guard operation(m_operation);
+    net::SigpipeGuard guard;
     m_open = false;
     closeConnection(false);
 
@@ -176,15 +157,15 @@ void SmtpSession::connect(const std::string& host, SmtpAuthMethod method, const 
 
     try {
         createHandles();
-        curl_easy_setopt(m_easy.get(), CURLOPT_CUSTOMREQUEST, "NOOP");
-        curl_easy_setopt(m_easy.get(), CURLOPT_NOBODY, 1L);
-        runTransfer(epoch);
+        curl_easy_setopt(m_easy->get(), CURLOPT_CUSTOMREQUEST, "NOOP");
+        curl_easy_setopt(m_easy->get(), CURLOPT_NOBODY, 1L);
+        runTransfer(generation);
     } catch (...) {
         closeConnection(false);
         throw;
     }
     m_open = true;
-    if (m_epoch.load() != epoch) {
+    if (m_canceller.cancelledSince(generation)) {
         // A disconnect from another thread came in while the session was being opened.
         m_open = false;
         closeConnection(false);
@@ -194,8 +175,9 @@ void SmtpSession::connect(const std::string& host, SmtpAuthMethod method, const 
 
 void SmtpSession::sendMessage(std::string_view sender, const std::vector<std::string>& recipients,
                               std::string_view data, std::function<void()> beforeLastBytes) {
-    const std::uint64_t epoch = m_epoch.load();
+    const std::uint64_t generation = m_canceller.generation();
     std::lock_guard operation(m_operation);
+    net::SigpipeGuard guard;
     if (!m_open)
         throw SmtpError(SmtpErrc::NotConnected, app::LoadResString(5018), lastReplyCode(), lastReplyText(),
                         kFailureDisconnected);
@@ -224,7 +206,7 @@ void SmtpSession::sendMessage(std::string_view sender, const std::vector<std::st
             m_recipients = next;
         }
         const std::string from = "<" + std::string(sender) + ">";
-        CURL* e = m_easy.get();
+        CURL* e = m_easy->get();
         curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, nullptr);
         curl_easy_setopt(e, CURLOPT_NOBODY, 0L);
         curl_easy_setopt(e, CURLOPT_MAIL_FROM, from.c_str());
@@ -239,7 +221,7 @@ void SmtpSession::sendMessage(std::string_view sender, const std::vector<std::st
             ~DropHook() { hook = nullptr; }
         } dropHook{m_beforeLastBytes};
         m_hookError = nullptr;
-        runTransfer(epoch);
+        runTransfer(generation);
     } catch (const SmtpError& error) {
         // Whatever libcurl kept of this connection belongs to a failed transaction: never reuse it.
         closeConnection(false);
@@ -262,13 +244,14 @@ void SmtpSession::sendMessage(std::string_view sender, const std::vector<std::st
 void SmtpSession::disconnect(bool graceful) noexcept {
     if (!m_operation.try_lock()) {
         // A command runs on the owner thread: stop it; the owner closes the connection.
-        m_epoch.fetch_add(1);
+        m_canceller.advance();
         m_open = false;
-        interruptSockets();
+        m_canceller.interrupt();
         return;
     }
     std::lock_guard operation(m_operation, std::adopt_lock);
-    m_epoch.fetch_add(1);
+    net::SigpipeGuard guard;
+    m_canceller.advance();
     const bool wasOpen = m_open.exchange(false);
     closeConnection(graceful && wasOpen);
 }
@@ -286,86 +269,53 @@ void SmtpSession::noteActivity() {
 bool SmtpSession::shouldAbort() {
     if (m_abort != Abort::None)
         return true;
-    if (m_epoch.load() != m_runEpoch)
+    if (m_canceller.cancelledSince(m_runGeneration))
         m_abort = Abort::Cancelled;
     else if (Clock::now() - m_lastActivity > m_timeout)
         m_abort = Abort::Timeout;
     return m_abort != Abort::None;
 }
 
-void SmtpSession::runTransfer(std::uint64_t epoch) {
-    m_runEpoch = epoch;
+void SmtpSession::runTransfer(std::uint64_t generation) {
+    m_runGeneration = generation;
     m_abort = Abort::None;
-    m_errorBuffer[0] = '\0';
+    m_easy->clearError();
     m_trace.startTransfer(m_type == SmtpConnectionType::Tls);
     noteActivity();
     if (shouldAbort())
         throw cancelledError();
 
-    CURLM* multi = m_multi.get();
-    CURL* easy = m_easy.get();
-    curl_multi_add_handle(multi, easy);
-    bool finished = false;
-    CURLcode result = CURLE_OK;
-    for (;;) {
-        int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
-            result = CURLE_RECV_ERROR;
-            finished = true;
-        }
-        int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-            if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
-                result = message->data.result;
-                finished = true;
-            }
-        }
-        if (finished || running == 0 || shouldAbort())
-            break;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            m_timeout - (Clock::now() - m_lastActivity));
-        const int waitMs = static_cast<int>(std::clamp<long long>(left.count() + 1, 1, 1000));
-        curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
-    }
-    long systemError = 0;
-    curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &systemError);
-    curl_multi_remove_handle(multi, easy); // an unfinished transfer ends here; its connection is dropped
-    if (m_epoch.load() != m_runEpoch)
+    const net::TransferResult outcome = m_multi->run(
+        m_easy->get(), [this] { return shouldAbort(); },
+        [this] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(m_timeout -
+                                                                         (Clock::now() - m_lastActivity));
+        });
+    if (m_canceller.cancelledSince(m_runGeneration))
         m_abort = Abort::Cancelled; // the socket shutdown may have surfaced first as a receive error
-    if (m_abort == Abort::None && finished && result == CURLE_OK)
+    if (m_abort == Abort::None && outcome.finished && outcome.code == CURLE_OK)
         return;
-    if (m_abort == Abort::None && !finished)
-        result = CURLE_RECV_ERROR;
     TransferFailure failure;
-    failure.curlCode = result;
-    failure.curlDetail = m_errorBuffer;
-    failure.systemError = static_cast<int>(systemError);
+    failure.curlCode = m_abort == Abort::None && !outcome.finished ? CURLE_RECV_ERROR : outcome.code;
+    failure.curlDetail = m_easy->errorText();
+    failure.systemError = outcome.systemError;
     failure.timedOut = m_abort == Abort::Timeout;
     failure.cancelled = m_abort == Abort::Cancelled;
     throw m_trace.error(failure, m_method);
 }
 
-int SmtpSession::onDebug(CURL*, curl_infotype type, char* data, size_t size, void* self) {
-    auto* session = static_cast<SmtpSession*>(self);
-    switch (type) {
-    case CURLINFO_HEADER_IN:
-        session->noteActivity();
-        session->m_trace.replyLineReceived(std::string_view(data, size));
-        break;
-    case CURLINFO_HEADER_OUT:
-        session->noteActivity();
-        session->m_trace.commandSent(std::string_view(data, size));
-        break;
-    case CURLINFO_DATA_IN:
-    case CURLINFO_DATA_OUT:
-    case CURLINFO_SSL_DATA_IN:
-    case CURLINFO_SSL_DATA_OUT:
-        session->noteActivity();
-        break;
-    default:
-        break; // libcurl's own remarks are not kept
-    }
-    return 0;
+void SmtpSession::lineSent(std::string_view line) {
+    noteActivity();
+    m_trace.commandSent(line);
+}
+
+void SmtpSession::lineReceived(std::string_view line) {
+    noteActivity();
+    m_trace.replyLineReceived(line);
+}
+
+void SmtpSession::dataMoved() {
+    noteActivity();
 }
 
 int SmtpSession::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -392,23 +342,6 @@ size_t SmtpSession::onRead(char* buffer, size_t size, size_t count, void* self) 
 
 size_t SmtpSession::onWrite(char*, size_t size, size_t count, void*) {
     return size * count;
-}
-
-curl_socket_t SmtpSession::onOpenSocket(void* self, curlsocktype, struct curl_sockaddr* address) {
-    auto* session = static_cast<SmtpSession*>(self);
-    const int socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-    if (socket < 0)
-        return CURL_SOCKET_BAD;
-    std::lock_guard lock(session->m_socketLock);
-    session->m_sockets.insert(socket);
-    return socket;
-}
-
-int SmtpSession::onCloseSocket(void* self, curl_socket_t socket) {
-    auto* session = static_cast<SmtpSession*>(self);
-    std::lock_guard lock(session->m_socketLock);
-    session->m_sockets.erase(socket);
-    return ::close(socket);
 }
 
 } // namespace corvane::transmit

@@ -2,6 +2,10 @@
 // One SMTP session on libcurl: one easy handle in its own multi handle, so the connection made by connect()
 // carries every message of a transmission until disconnect().
 
+#include "net/CurlEasy.h"
+#include "net/CurlMulti.h"
+#include "net/ProtocolTrace.h"
+#include "net/TransferCanceller.h"
 #include "transmit/SmtpProtocolTrace.h"
 #include "transmit/SmtpSettings.h"
 
@@ -14,7 +18,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,13 +33,15 @@ namespace corvane::transmit {
 /// transaction reaches the next message. A connection that breaks, times out or is cancelled closes the
 /// session: isConnected() turns false and sendMessage refuses until the next connect.
 ///
-/// TLS certificates and host names are verified unless setAllowUntrustedCert(true). No line of the dialogue
-/// is written anywhere (AUTH lines carry credentials).
-class SmtpSession {
+/// The connection follows the policy every mail protocol shares (net::ApplyConnectionPolicy): direct, never
+/// through a proxy; TLS certificates and host names verified unless setAllowUntrustedCert(true), against
+/// the system's authorities and those of setCaFile. No line of the dialogue is written anywhere (AUTH lines
+/// carry credentials).
+class SmtpSession : private net::TraceListener {
 public:
     SmtpSession();
     /// Closes an open connection without QUIT.
-    ~SmtpSession();
+    ~SmtpSession() override;
     SmtpSession(const SmtpSession&) = delete;
     SmtpSession& operator=(const SmtpSession&) = delete;
 
@@ -45,6 +50,9 @@ public:
     void setTimeout(std::chrono::milliseconds timeout);
     /// Accept servers whose certificate or host name cannot be verified. Takes effect at the next connect.
     void setAllowUntrustedCert(bool allow);
+    /// Certificates (PEM) to trust besides the system's, for a server with a private authority; empty
+    /// (the default) for the system's only. Takes effect at the next connect.
+    void setCaFile(std::string path);
 
     /// Opens the session: drops any previous connection without QUIT, connects to host:port (TLS from the
     /// start for SmtpConnectionType::Tls), reads the greeting, greets with EHLO (HELO where EHLO is
@@ -79,60 +87,55 @@ public:
 
 private:
     enum class Abort { None, Timeout, Cancelled };
-    struct EasyDeleter {
-        void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-    };
-    struct MultiDeleter {
-        void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
-    };
 
     void createHandles();
     void closeConnection(bool graceful);
-    void interruptSockets();
-    void runTransfer(std::uint64_t epoch);
+    void runTransfer(std::uint64_t generation);
     [[nodiscard]] bool shouldAbort();
     void noteActivity();
     [[nodiscard]] SmtpError cancelledError() const;
 
-    static int onDebug(CURL* handle, curl_infotype type, char* data, size_t size, void* self);
+    void lineSent(std::string_view line) override;
+    void lineReceived(std::string_view line) override;
+    void dataMoved() override;
+
     static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
     static size_t onRead(char* buffer, size_t size, size_t count, void* self);
     static size_t onWrite(char* data, size_t size, size_t count, void* self);
-    static curl_socket_t onOpenSocket(void* self, curlsocktype purpose, struct curl_sockaddr* address);
-    static int onCloseSocket(void* self, curl_socket_t socket);
 
     // Settings of the current session.
     std::chrono::milliseconds m_timeout{60000};
     bool m_allowUntrusted = false;
+    std::string m_caFile;
     std::string m_url;
     SmtpAuthMethod m_method = SmtpAuthMethod::None;
     std::string m_user;
     std::string m_password;
     SmtpConnectionType m_type = SmtpConnectionType::Plain;
 
+    // Shared with a disconnecting thread. The canceller outlives the handles: libcurl closes their
+    // sockets through it.
+    net::TransferCanceller m_canceller;
+    std::atomic<bool> m_open{false};
+    std::mutex m_operation; ///< held by the owner for the length of each operation
+
+    // The dialogue of the transfer in progress (owner thread).
+    SmtpProtocolTrace m_trace;
+    net::ProtocolTrace m_dialogue{*this};
+
     // libcurl handles; the easy handle is in the multi handle only while a transfer runs.
-    std::unique_ptr<CURLM, MultiDeleter> m_multi;
-    std::unique_ptr<CURL, EasyDeleter> m_easy;
+    std::unique_ptr<net::CurlMulti> m_multi;
+    std::unique_ptr<net::CurlEasy> m_easy;
     curl_slist* m_recipients = nullptr;
-    char m_errorBuffer[CURL_ERROR_SIZE] = {};
 
     // The transfer in progress (owner thread).
-    SmtpProtocolTrace m_trace;
     std::string_view m_upload;
     size_t m_uploadPos = 0;
     std::function<void()> m_beforeLastBytes;
     std::exception_ptr m_hookError; ///< what m_beforeLastBytes raised in the transfer in progress
-    std::uint64_t m_runEpoch = 0;
+    std::uint64_t m_runGeneration = 0;
     Abort m_abort = Abort::None;
     std::chrono::steady_clock::time_point m_lastActivity;
-
-    // Shared with a disconnecting thread.
-    std::atomic<bool> m_open{false};
-    std::mutex m_operation;                ///< held by the owner for the length of each operation
-    std::atomic<std::uint64_t> m_epoch{0}; ///< changed by every disconnect; a running command stops
-    std::mutex m_socketLock;               ///< guards m_sockets and m_wakeTarget
-    std::set<curl_socket_t> m_sockets;     ///< sockets libcurl holds open
-    CURLM* m_wakeTarget = nullptr;         ///< the multi handle to wake while it exists
 };
 
 } // namespace corvane::transmit

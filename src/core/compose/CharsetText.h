@@ -8,7 +8,7 @@
 namespace corvane::compose {
 
 /// Bytes of one text in the mail's character set and the label that describes them.
-struct MailText {
+struct CharsetText {
     std::string bytes;
     std::string charset;   ///< for the charset parameter and RFC 2047 encoded words
     bool stateful = false; ///< ISO-2022 or HZ: shift sequences, so encoded words use B encoding
@@ -19,6 +19,6 @@ struct MailText {
 /// would not tell a reader what the bytes are: a name that is not a valid MIME token ("gbk/gb2312" is
 /// sent as "GBK", the set its bytes are in) and a name the converter does not know, whose text was
 /// converted with the row's Windows code page ("windows-sami-2" is sent as "windows-1257").
-[[nodiscard]] MailText EncodeMailText(std::string_view utf8, int charsetRow);
+[[nodiscard]] CharsetText EncodeMailText(std::string_view utf8, int charsetRow);
 
 } // namespace corvane::compose

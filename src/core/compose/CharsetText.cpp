@@ -1,4 +1,4 @@
-#include "compose/MailText.h"
+#include "compose/CharsetText.h"
 
 #include "charset/CharsetTable.h"
 #include "charset/Conversion.h"
@@ -188,9 +188,9 @@ std::string EncodePieces(std::string_view utf8, const charset::CharsetRow& row) 
 
 } // namespace
 
-MailText EncodeMailText(std::string_view utf8, int charsetRow) {
+CharsetText EncodeMailText(std::string_view utf8, int charsetRow) {
     const auto& row = RowOf(charsetRow);
-    MailText text;
+    CharsetText text;
     charset::EncodedText encoded;
     // ISO-2022 shifts and HZ doubles "~": those sets are converted whole.
     const bool stateful = StartsWithNoCase(row.mimeName, "iso-2022") || StartsWithNoCase(row.mimeName, "hz");

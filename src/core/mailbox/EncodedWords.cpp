@@ -1,17 +1,15 @@
-#include "mailbox/MailText.h"
+#include "mailbox/EncodedWords.h"
 
+#include "app/Base64.h"
+#include "app/TextHelpers.h"
 #include "charset/Conversion.h"
-
-#include <array>
 
 namespace corvane::mailbox {
 
 namespace {
 
-constexpr std::string_view Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
 bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    return app::kWhiteSpace.find(c) != std::string_view::npos;
 }
 
 int HexValue(char c) {
@@ -41,7 +39,7 @@ std::string DecodeQ(std::string_view text) {
 }
 
 bool SameCharset(std::string_view a, std::string_view b) {
-    return AsciiLower(a) == AsciiLower(b);
+    return app::AsciiLower(a) == app::AsciiLower(b);
 }
 
 /// One parsed encoded word.
@@ -71,7 +69,7 @@ bool ParseWord(std::string_view s, size_t pos, EncodedWord& word) {
     if (auto star = charset.find('*'); star != std::string_view::npos) // RFC 2231 language suffix
         charset = charset.substr(0, star);
     if (encoding == 'B' || encoding == 'b')
-        word.bytes = DecodeBase64(text);
+        word.bytes = app::DecodeBase64(text);
     else if (encoding == 'Q' || encoding == 'q')
         word.bytes = DecodeQ(text);
     else
@@ -82,64 +80,6 @@ bool ParseWord(std::string_view s, size_t pos, EncodedWord& word) {
 }
 
 } // namespace
-
-std::string_view Trim(std::string_view text) {
-    size_t b = 0, e = text.size();
-    while (b < e && IsSpace(text[b]))
-        ++b;
-    while (e > b && IsSpace(text[e - 1]))
-        --e;
-    return text.substr(b, e - b);
-}
-
-std::string AsciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-std::string EncodeBase64(std::string_view bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size())
-            v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size())
-            v |= static_cast<unsigned char>(bytes[i + 2]);
-        out += Alphabet[(v >> 18) & 63];
-        out += Alphabet[(v >> 12) & 63];
-        out += i + 1 < bytes.size() ? Alphabet[(v >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? Alphabet[v & 63] : '=';
-    }
-    return out;
-}
-
-std::string DecodeBase64(std::string_view text) {
-    std::array<int, 256> value;
-    value.fill(-1);
-    for (size_t i = 0; i < Alphabet.size(); ++i)
-        value[static_cast<unsigned char>(Alphabet[i])] = static_cast<int>(i);
-    std::string out;
-    unsigned buffer = 0;
-    int bits = 0;
-    for (char c : text) {
-        if (c == '=')
-            break;
-        const int v = value[static_cast<unsigned char>(c)];
-        if (v < 0)
-            continue;
-        buffer = (buffer << 6) | static_cast<unsigned>(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += static_cast<char>((buffer >> bits) & 0xFF);
-        }
-    }
-    return out;
-}
 
 std::string DecodeEncodedWords(std::string_view value) {
     std::string out;
@@ -172,7 +112,7 @@ std::string DecodeEncodedWords(std::string_view value) {
             continue;
         }
         const std::string_view between = value.substr(i, p - i);
-        const bool onlySpace = Trim(between).empty();
+        const bool onlySpace = app::Trim(between).empty();
         if (!(onlySpace && !pendingCharset.empty())) {
             flush();
             out.append(between);

@@ -6,7 +6,7 @@
 
 #include "BenchSupport.h"
 #include "compose/BuildMessage.h"
-#include "compose/FileContentCache.h"
+#include "compose/ComposeCache.h"
 
 #include <algorithm>
 #include <chrono>
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     input.smtpHost = "smtp.example.com";
     input.databaseMode = true;
 
-    compose::FileContentCache cache;
+    compose::ComposeCache cache;
     auto personalise = [&input](long i) {
         auto name = std::make_shared<std::string>("Customer " + std::to_string(i));
         input.recipientLine = "customer" + std::to_string(i) + "@example.com";
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
         };
     };
     personalise(0);
-    compose::ComposedMessage prebuilt = compose::BuildMessage(input);
+    compose::ComposedMessage prebuilt = compose::BuildMessage(input, cache);
 
     // The two loops take turns in blocks, so that whatever else the machine does weighs on both alike.
     constexpr long Block = 500;
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
         personal.start();
         for (long i = done; i < end; ++i) {
             personalise(i);
-            compose::BuildMessage(input).serialize(cache, mail);
+            compose::BuildMessage(input, cache).serialize(cache, mail);
             personal.bytes += mail.size();
         }
         personal.stop();

@@ -12,7 +12,7 @@
 
 #include "BenchSupport.h"
 #include "compose/BuildMessage.h"
-#include "compose/FileContentCache.h"
+#include "compose/ComposeCache.h"
 #include "db/ImportStream.h"
 #include "db/TDbData.h"
 #include "mail/MailDocument.h"
@@ -234,9 +234,11 @@ size_t writeSampleMessage(const transmit::SendRequest& sendRequest, const merge:
     transmit::SendRequest request = sendRequest;
     transmit::NarrowHeaderTexts(request);
     auto merge = transmit::MakeMerge(request, records);
-    compose::FileContentCache cache;
+    compose::ComposeCache cache;
     const std::string bytes =
-        compose::BuildMessage(transmit::RecordMessageInput(request, *merge, records, 0)).serialize(cache);
+        compose::BuildMessage(transmit::RecordMessageInput(request, *merge, records, 0, cache.folders()),
+                              cache)
+            .serialize(cache);
     std::string lf;
     lf.reserve(bytes.size());
     for (size_t i = 0; i < bytes.size(); ++i)

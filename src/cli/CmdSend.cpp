@@ -7,8 +7,8 @@
 #include "app/StringTable.h"
 #include "charset/CharsetTable.h"
 #include "compose/BuildMessage.h"
+#include "compose/ComposeCache.h"
 #include "compose/ComposeError.h"
-#include "compose/FileContentCache.h"
 #include "mail/ProjectFile.h"
 #include "transmit/CMailSendThread.h"
 #include "transmit/LoadSendRecords.h"
@@ -279,16 +279,16 @@ int runPreviewCommand(CliContext& ctx, const std::vector<std::string>& args) {
     const fs::path out = get(parsed, "--out");
     if (!out.empty())
         fs::create_directories(out);
-    compose::FileContentCache cache;
+    compose::ComposeCache cache;
     const std::size_t first = all ? 0 : static_cast<std::size_t>(recordNumber - 1);
     const std::size_t last = all ? total : first + 1;
     for (std::size_t i = first; i < last; ++i) {
-        compose::MessageInput input = request.databaseMode
-                                          ? transmit::RecordMessageInput(request, *merge, records, i)
-                                          : transmit::SingleMessageInput(request);
+        compose::MessageInput input =
+            request.databaseMode ? transmit::RecordMessageInput(request, *merge, records, i, cache.folders())
+                                 : transmit::SingleMessageInput(request);
         std::string bytes;
         try {
-            bytes = compose::BuildMessage(input).serialize(cache);
+            bytes = compose::BuildMessage(input, cache).serialize(cache);
         } catch (const compose::ComposeError& e) {
             ctx.err << "corvane-cli preview: message " << i + 1 << ": " << e.what() << " (" << e.path()
                     << ")\n";

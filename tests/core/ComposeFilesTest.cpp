@@ -5,6 +5,7 @@
 #include "compose/ComposeError.h"
 
 #include <fcntl.h>
+#include <stdexcept>
 #include <thread>
 #include <unistd.h>
 
@@ -41,8 +42,8 @@ protected:
 
 TEST_F(ComposeFilesTest, FilesAreReadWhenTheMessageIsWrittenNotWhenItIsBuilt) {
     const auto later = files / "later.txt";
-    compose::ComposedMessage message = compose::BuildMessage(plainWith({later.string()}));
-    compose::FileContentCache cache;
+    compose::ComposeCache cache;
+    compose::ComposedMessage message = compose::BuildMessage(plainWith({later.string()}), cache);
     try {
         (void)message.serialize(cache);
         FAIL() << "a missing attachment must fail the mail";
@@ -136,10 +137,11 @@ TEST_F(ComposeFilesTest, EntriesWithoutExtensionAttachEveryFileOfThatName) {
     write(files / "reporting.doc", "no");
     const std::string report = (files / "report").string();
     const std::string pdf = (files / "report.pdf").string();
-    EXPECT_EQ(compose::ExpandAttachmentEntry(report, false),
+    compose::FolderIndex folders;
+    EXPECT_EQ(compose::ExpandAttachmentEntry(report, false, folders),
               (std::vector<std::string>{pdf, (files / "report.txt").string()}));
-    EXPECT_EQ(compose::ExpandAttachmentEntry(report, true), std::vector<std::string>{report});
-    EXPECT_EQ(compose::ExpandAttachmentEntry(pdf, false), std::vector<std::string>{pdf});
+    EXPECT_EQ(compose::ExpandAttachmentEntry(report, true, folders), std::vector<std::string>{report});
+    EXPECT_EQ(compose::ExpandAttachmentEntry(pdf, false, folders), std::vector<std::string>{pdf});
 
     compose::MessageInput input = plainWith({});
     input.allocatedAttachments = report + ";";
@@ -174,34 +176,35 @@ TEST_F(ComposeFilesTest, AllocatedListKeepsThePathsOfTheRecordsFiles) {
         settings.field = 2;
         settings.folder = folder;
         settings.sendIfNotFound = row.sendIfNotFound;
-        EXPECT_EQ(compose::AllocatedAttachmentList(settings, row.field), row.expected) << row.name;
+        compose::FolderIndex folders;
+        EXPECT_EQ(compose::AllocatedAttachmentList(settings, row.field, folders), row.expected) << row.name;
     }
 }
 
 TEST_F(ComposeFilesTest, SharedFilesAreEncodedOncePerRunAndEmptyOrLargeFilesKeepTheirBytes) {
-    compose::FileContentCache cache;
+    compose::ComposeCache cache;
     std::vector<std::string> mails;
     for (int record = 0; record < 3; ++record) {
         compose::MessageInput input = fullInput();
         input.subject = "Offer " + std::to_string(record);
-        mails.push_back(compose::BuildMessage(input).serialize(cache));
+        mails.push_back(compose(input, &cache));
     }
     EXPECT_EQ(cache.encodeCount(), 3u); // logo.png, bg.gif, price list.pdf
     write(preview / "logo.png", binary(3001, 5));
-    compose::MessageInput changed = fullInput();
-    (void)compose::BuildMessage(changed).serialize(cache);
+    mails.push_back(compose(fullInput(), &cache));
     EXPECT_EQ(cache.encodeCount(), 4u);
 
     // A file above the cache's limit is streamed from disk and encoded while the message is written.
     write(files / "empty.dat", "");
     const std::string big = binary(200000, 13);
     write(files / "big.dat", big);
-    compose::FileContentCache small(1 << 20, 1024);
+    compose::ComposeCache small(1 << 20, 1024);
     compose::MessageInput input = plainWith({(files / "empty.dat").string(), (files / "big.dat").string()});
-    mails.push_back(compose::BuildMessage(input).serialize(small));
+    mails.push_back(compose(input, &small));
     std::vector<MailFacts> facts = InspectMails(mails, root);
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(facts[i]["subject"], "Offer " + std::to_string(i));
+    EXPECT_EQ(facts[3]["part2.sha256"], sha256(binary(3001, 5))); // the cache's parts carry the new logo
     MailFacts& last = facts.back();
     EXPECT_EQ(last["part1.filename"], "empty.dat");
     EXPECT_EQ(last["part1.sha256"], sha256(""));
@@ -211,28 +214,37 @@ TEST_F(ComposeFilesTest, SharedFilesAreEncodedOncePerRunAndEmptyOrLargeFilesKeep
 }
 
 TEST_F(ComposeFilesTest, MailsSharingTheirFilesCanBeWrittenFromSeveralThreadsAtOnce) {
-    // Every mail of a run attaches the same pictures and file: their parts are shared between mails.
+    // Every mail of a run attaches the same pictures and file: their parts are shared between the mails
+    // of one cache. Two threads write mails of one run, a third the mail of another run with a cache of
+    // its own that attaches the same files.
     auto withoutDate = [](std::string mail) { return mail.substr(mail.find("\r\n") + 2); };
+    compose::ComposeCache run;
+    compose::ComposeCache otherRun;
     std::vector<compose::ComposedMessage> messages;
     std::vector<std::string> expected;
-    compose::FileContentCache cache;
     for (int record = 0; record < 2; ++record) {
         compose::MessageInput input = fullInput();
         input.subject = "Offer " + std::to_string(record);
-        messages.push_back(compose::BuildMessage(input));
-        expected.push_back(withoutDate(messages.back().serialize(cache)));
+        messages.push_back(compose::BuildMessage(input, run));
+        expected.push_back(withoutDate(messages.back().serialize(run)));
     }
     messages.erase(messages.begin()); // a mail that is gone leaves the parts of the others intact
-    messages.push_back(compose::BuildMessage(fullInput()));
-    expected = {expected[1], withoutDate(messages.back().serialize(cache))};
+    messages.push_back(compose::BuildMessage(fullInput(), run));
+    expected = {expected[1], withoutDate(messages.back().serialize(run))};
+    compose::MessageInput other = fullInput();
+    other.subject = "Other run";
+    messages.push_back(compose::BuildMessage(other, otherRun));
+    expected.push_back(withoutDate(messages.back().serialize(otherRun)));
+    const std::vector<compose::ComposeCache*> caches = {&run, &run, &otherRun};
+    // Shared parts are only ever filled under the lock of the cache that holds them.
+    EXPECT_THROW((void)messages[0].serialize(otherRun), std::logic_error);
 
-    std::vector<std::string> mismatches(2);
+    std::vector<std::string> mismatches(messages.size());
     std::vector<std::thread> threads;
-    for (size_t i = 0; i < 2; ++i) {
+    for (size_t i = 0; i < messages.size(); ++i) {
         threads.emplace_back([&, i] {
-            compose::FileContentCache own;
             for (int round = 0; round < 200 && mismatches[i].empty(); ++round) {
-                const std::string mail = withoutDate(messages[i].serialize(round % 2 == 0 ? own : cache));
+                const std::string mail = withoutDate(messages[i].serialize(*caches[i]));
                 if (mail != expected[i])
                     mismatches[i] = mail;
             }
@@ -240,18 +252,19 @@ TEST_F(ComposeFilesTest, MailsSharingTheirFilesCanBeWrittenFromSeveralThreadsAtO
     }
     for (std::thread& thread : threads)
         thread.join();
-    EXPECT_EQ(mismatches[0], "");
-    EXPECT_EQ(mismatches[1], "");
+    for (size_t i = 0; i < messages.size(); ++i)
+        EXPECT_EQ(mismatches[i], "") << i;
 }
 
 TEST_F(ComposeFilesTest, AnEditedPageIsReadAgainEvenWhenItLooksOld) {
     compose::MessageInput input = fullInput();
     input.plainBody.clear();
     input.attachments.clear();
-    const std::string before = compose(input);
+    compose::ComposeCache run; // keeps the page between the mails
+    const std::string before = compose(input, &run);
     write(preview / "index.html", "<html><body>Edited page, longer than before</body></html>");
     backdate(preview / "index.html");
-    std::vector<MailFacts> facts = InspectMails({before, compose(input)}, root);
+    std::vector<MailFacts> facts = InspectMails({before, compose(input, &run)}, root);
     EXPECT_NE(facts[0]["part0.text"].find("Hello"), std::string::npos) << facts[0]["part0.text"];
     EXPECT_NE(facts[1]["part0.text"].find("Edited page"), std::string::npos) << facts[1]["part0.text"];
 }

@@ -4,7 +4,7 @@
 
 #include "MailInspector.h"
 #include "compose/BuildMessage.h"
-#include "compose/FileContentCache.h"
+#include "compose/ComposeCache.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -98,11 +98,12 @@ protected:
         return input;
     }
 
-    /// Builds and writes `input` with a fresh cache.
-    static std::string compose(const compose::MessageInput& input) {
-        compose::FileContentCache cache;
-        compose::ComposedMessage message = compose::BuildMessage(input);
-        return message.serialize(cache);
+    /// Builds and writes `input` with `cache`, or with a fresh cache.
+    static std::string compose(const compose::MessageInput& input, compose::ComposeCache* cache = nullptr) {
+        compose::ComposeCache fresh;
+        compose::ComposeCache& used = cache != nullptr ? *cache : fresh;
+        compose::ComposedMessage message = compose::BuildMessage(input, used);
+        return message.serialize(used);
     }
 
     static std::string withoutCarriageReturns(std::string text) {

@@ -1,6 +1,5 @@
 #include "ComposeFixture.h"
 
-#include "app/LogWriter.h"
 #include "charset/CharsetTable.h"
 #include "charset/Conversion.h"
 #include "compose/BuildMessage.h"
@@ -11,7 +10,6 @@
 #include <ctime>
 #include <regex>
 #include <set>
-#include <sstream>
 
 using namespace corvane;
 using corvane::test::ComposeFixture;
@@ -176,6 +174,7 @@ TEST_F(ComposeHeaderTest, TextsTravelInTheRowsCharsetAndDecodeBack) {
         {"AsciiNeedingQuotes", 3, "Re: =?not-encoded?= \"quoted\"", "Smith, John (Sales)", "x", "us-ascii",
          "7bit", ""},
     };
+    compose::ComposeCache run; // one run for every row: nothing one row keeps may show in the next
     std::vector<std::string> mails;
     for (const Row& row : rows) {
         compose::MessageInput input = fullInput();
@@ -185,7 +184,7 @@ TEST_F(ComposeHeaderTest, TextsTravelInTheRowsCharsetAndDecodeBack) {
         input.subject = row.subject;
         input.senderName = row.senderName;
         input.plainBody = row.body;
-        mails.push_back(compose(input));
+        mails.push_back(compose(input, &run));
     }
     std::vector<MailFacts> facts = InspectMails(mails, root);
     for (size_t i = 0; i < std::size(rows); ++i) {
@@ -224,7 +223,7 @@ TEST_F(ComposeHeaderTest, LineBreaksInMergedValuesNeverStartAHeader) {
     EXPECT_EQ(facts["reply-to.names"], "Help Desk");
 }
 
-TEST_F(ComposeHeaderTest, RecipientsAreSortedByAddrSetTypeAndLogged) {
+TEST_F(ComposeHeaderTest, RecipientsAreSortedByAddrSetTypeAndNamedForTheLog) {
     struct Row {
         const char* name;
         int addrSetType;
@@ -248,8 +247,7 @@ TEST_F(ComposeHeaderTest, RecipientsAreSortedByAddrSetTypeAndLogged) {
          "Recipient ", {"a@x.test", "b@x.test"}},
     };
     // clang-format on
-    const auto logPath = root / "log.txt";
-    app::SetLogSwitch(true);
+    compose::ComposeCache cache;
     std::vector<std::string> mails;
     for (const Row& row : rows) {
         compose::MessageInput input = fullInput();
@@ -257,28 +255,19 @@ TEST_F(ComposeHeaderTest, RecipientsAreSortedByAddrSetTypeAndLogged) {
         input.attachments.clear();
         input.recipientLine = row.line;
         input.addrSetType = row.addrSetType;
-        input.logPath = logPath;
-        compose::ComposedMessage message = compose::BuildMessage(input);
+        compose::ComposedMessage message = compose::BuildMessage(input, cache);
         SCOPED_TRACE(row.name);
         EXPECT_EQ(message.recipientLog(), row.log);
         EXPECT_EQ(message.envelopeRecipients(), row.envelope);
         EXPECT_EQ(message.envelopeFrom(), "sales@example.com");
-        compose::FileContentCache cache;
         mails.push_back(message.serialize(cache));
     }
-    app::SetLogSwitch(false);
     std::vector<MailFacts> facts = InspectMails(mails, root);
     for (size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(rows[i].name);
         EXPECT_EQ(facts[i]["to"], rows[i].to);
         EXPECT_EQ(facts[i]["cc"], rows[i].cc);
         EXPECT_EQ(facts[i].count("bcc"), 0u);
-    }
-    std::istringstream log(read(logPath));
-    std::string line;
-    for (const Row& row : rows) {
-        ASSERT_TRUE(std::getline(log, line));
-        EXPECT_EQ(line.substr(line.find(" / ") + 3), row.log);
     }
 }
 
@@ -318,7 +307,7 @@ TEST(ComposeDateTest, DateIsTheMomentOfWritingInLocalTimeWithItsOffset) {
     input.senderAddress = "a@example.com";
     input.recipientLine = "b@example.com";
     input.plainBody = "x";
-    compose::FileContentCache cache;
+    compose::ComposeCache cache;
     const std::regex form(R"(\r\nDate: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), (\d\d) ([A-Z][a-z][a-z]) (\d{4}) )"
                           R"((\d\d):(\d\d):(\d\d) ([+-])(\d\d)(\d\d)\r\n)");
     static constexpr std::string_view Months = "JanFebMarAprMayJunJulAugSepOctNovDec";
@@ -328,7 +317,7 @@ TEST(ComposeDateTest, DateIsTheMomentOfWritingInLocalTimeWithItsOffset) {
         ::setenv("TZ", zone, 1);
         ::tzset();
         const std::time_t before = std::time(nullptr);
-        const std::string mail = "\r\n" + compose::BuildMessage(input).serialize(cache);
+        const std::string mail = "\r\n" + compose::BuildMessage(input, cache).serialize(cache);
         std::smatch m;
         ASSERT_TRUE(std::regex_search(mail, m, form)) << mail.substr(0, 200);
         EXPECT_EQ(m[8].str() + m[9].str() + m[10].str(), offset);
@@ -361,11 +350,15 @@ TEST(ComposeTextTest, LongTextsConvertToTheSameBytesAsTheConverterGives) {
     std::string spaced;
     for (int i = 0; i < 30; ++i)
         spaced += std::string(150, i % 2 == 0 ? 'a' : 'b') + (i % 3 == 0 ? "日本語 ~" : "Ελληνικά, 中文");
-    for (const int row : {0, 2, 3, 4, 5, 8, 9, 12, 16, 19, 22}) {
-        const auto& entry = charset::CharsetTable()[static_cast<size_t>(row)];
-        for (const std::string* sample : {&text, &spaced, &spaced})
-            EXPECT_EQ(compose::EncodeMailText(*sample, row).bytes,
-                      charset::EncodeText(*sample, entry.mimeName, entry.windowsCodePage).bytes)
-                << entry.mimeName;
+    // Once without remembered pieces, once through one run's memo that sees every row in turn.
+    compose::TextPieceMemo memo;
+    for (compose::TextPieceMemo* pieces : {static_cast<compose::TextPieceMemo*>(nullptr), &memo}) {
+        for (const int row : {0, 2, 3, 4, 5, 8, 9, 12, 16, 19, 22}) {
+            const auto& entry = charset::CharsetTable()[static_cast<size_t>(row)];
+            for (const std::string* sample : {&text, &spaced, &spaced})
+                EXPECT_EQ(compose::EncodeMailText(*sample, row, pieces).bytes,
+                          charset::EncodeText(*sample, entry.mimeName, entry.windowsCodePage).bytes)
+                    << entry.mimeName << (pieces != nullptr ? " (remembered pieces)" : "");
+        }
     }
 }

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <sstream>
 
 using namespace corvane;
 using namespace std::chrono_literals;
@@ -297,4 +298,25 @@ TEST_F(SendRunTest, NoServerMeansNoMailAndAFailedRun) {
     EXPECT_EQ(send(r), RunResult::SomeFailed);
     EXPECT_EQ(sent(1), 0);
     EXPECT_NE(logText().find("Unable to connect to SMTP server."), std::string::npos);
+}
+
+TEST_F(SendRunTest, EachMailsRecipientsAreLoggedOnceWhenItsTurnComes) {
+    SmtpTestServer server({});
+    addRecipients({"a@example.com", "b@example.com", "c@example.com"});
+    EXPECT_EQ(send(request(server.port())), RunResult::Complete);
+    // The next mail is made ahead while one travels: its recipients still follow its own number.
+    std::vector<std::string> texts; // the lines without their time stamps
+    std::istringstream log(logText());
+    for (std::string line; std::getline(log, line);)
+        texts.push_back(line.substr(line.find(" / ") + 3));
+    std::vector<std::string> recipients;
+    for (size_t i = 1; i < texts.size(); ++i) {
+        if (!texts[i].starts_with("Recipient "))
+            continue;
+        recipients.push_back(texts[i]);
+        EXPECT_EQ(texts[i - 1], std::to_string(recipients.size()) + " Subject");
+    }
+    EXPECT_EQ(recipients,
+              (std::vector<std::string>{"Recipient (To:)a@example.com", "Recipient (To:)b@example.com",
+                                        "Recipient (To:)c@example.com"}));
 }

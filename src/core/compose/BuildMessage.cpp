@@ -1,29 +1,21 @@
 #include "compose/BuildMessage.h"
 
 #include "app/FolderHelpers.h"
-#include "app/LogWriter.h"
 #include "app/StringTable.h"
 #include "app/TextHelpers.h"
 #include "compose/AttachmentFiles.h"
-#include "compose/FileStamp.h"
 #include "compose/HeaderEncoder.h"
 #include "compose/ListText.h"
 #include "compose/MimeParts.h"
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <map>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <random>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace corvane::compose {
 
@@ -49,62 +41,6 @@ std::string ResolveHtmlFile(const MessageInput& input, const std::string& entry)
     if (!path.empty() && path.back() != '/')
         path += '/';
     return path + entry;
-}
-
-/// The file's bytes; empty when it cannot be read. `info` receives what the open file was.
-std::string ReadFile(const std::string& path, struct stat& info) {
-    info = {};
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    std::string bytes;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        bytes.resize(static_cast<size_t>(info.st_size));
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            done += static_cast<size_t>(got);
-        }
-        bytes.resize(done);
-    }
-    ::close(fd);
-    return bytes;
-}
-
-/// The HTML document's bytes (never null; empty when it cannot be read). A bulk mail reads the same page
-/// for every record: the last few pages are kept and used again while their file's stamp is the same.
-std::shared_ptr<const std::string> ReadDocument(const std::string& path) {
-    struct Kept {
-        FileStamp stamp;
-        std::shared_ptr<const std::string> bytes;
-    };
-    static std::mutex mutex;
-    static std::map<std::string, Kept, std::less<>> kept;
-    constexpr off_t LargestKept = off_t{4} << 20;
-
-    struct stat now {};
-    if (::stat(path.c_str(), &now) != 0 || !S_ISREG(now.st_mode))
-        return std::make_shared<const std::string>();
-    {
-        std::lock_guard lock(mutex);
-        if (auto it = kept.find(path); it != kept.end() && it->second.stamp == FileStamp::Of(now))
-            return it->second.bytes;
-    }
-    struct stat info {};
-    Kept read{{}, std::make_shared<const std::string>(ReadFile(path, info))};
-    read.stamp = FileStamp::Of(info);
-    if (S_ISREG(info.st_mode) && info.st_size <= LargestKept &&
-        static_cast<off_t>(read.bytes->size()) == info.st_size && read.stamp.settled()) {
-        std::lock_guard lock(mutex);
-        if (kept.size() >= 8)
-            kept.clear();
-        kept[path] = read;
-    }
-    return read.bytes;
 }
 
 /// The recipients by "AddrSetType" and the log text that names them.
@@ -136,29 +72,24 @@ Recipients SortRecipients(const std::string& line, int addrSetType) {
     return result;
 }
 
-/// The From and Reply-To lines, the same in every mail of a run: made once per thread for each sender.
-const std::string& SenderLines(const MessageInput& input, const HeaderEncoder& encoder) {
-    struct Made {
-        int row = -1;
-        std::string name, address, replyTo, lines;
-    };
-    thread_local Made made;
-    if (made.row == input.charsetRow && made.name == input.senderName &&
-        made.address == input.senderAddress && made.replyTo == input.replyTo)
-        return made.lines;
+/// The From and Reply-To lines, the same in every mail of a run: made once per sender and kept in `cache`.
+std::string SenderLines(const MessageInput& input, const HeaderEncoder& encoder, ComposeCache& cache) {
+    ComposeCache::Sender sender{input.charsetRow, input.senderName, input.senderAddress, input.replyTo};
+    if (std::optional<std::string> kept = cache.senderLines(sender))
+        return *std::move(kept);
     MailAddress from = ParseMailAddress(input.senderAddress);
     if (!input.senderName.empty())
         from.name = input.senderName;
     std::string lines = encoder.addresses("From", {from});
     if (!app::Trim(input.replyTo, app::kBlanks).empty())
         lines += encoder.addresses("Reply-To", {ParseMailAddress(input.replyTo)});
-    made = {input.charsetRow, input.senderName, input.senderAddress, input.replyTo, std::move(lines)};
-    return made.lines;
+    cache.keepSenderLines(std::move(sender), lines);
+    return lines;
 }
 
-std::string Headers(const MessageInput& input, const Recipients& recipients) {
+std::string Headers(const MessageInput& input, const Recipients& recipients, ComposeCache& cache) {
     const HeaderEncoder encoder(input.charsetRow);
-    std::string headers = SenderLines(input, encoder);
+    std::string headers = SenderLines(input, encoder, cache);
     headers += encoder.addresses("To", recipients.to);
     headers += encoder.addresses("Cc", recipients.cc);
     headers += encoder.text("Subject", input.subject);
@@ -169,17 +100,18 @@ std::string Headers(const MessageInput& input, const Recipients& recipients) {
 }
 
 /// Adds one part per file of each entry to `parent` and registers it with the message.
-void AddFiles(ComposedMessage& message, GMimeMultipart* parent, const std::vector<std::string>& entries,
-              bool exactName, bool allocated, bool inlineParts, const std::set<std::string>* contentIds) {
+void AddFiles(ComposedMessage& message, ComposeCache& cache, GMimeMultipart* parent,
+              const std::vector<std::string>& entries, bool exactName, bool allocated, bool inlineParts,
+              const std::set<std::string>* contentIds) {
     for (const std::string& entry : entries) {
-        for (const std::string& file : ExpandAttachmentEntry(entry, exactName)) {
+        for (const std::string& file : ExpandAttachmentEntry(entry, exactName, cache.folders())) {
             const std::string_view contentId =
                 contentIds != nullptr && contentIds->count(file) != 0 ? FileNameOf(file) : std::string_view();
             // The record's own files differ from mail to mail; the others are the same in every mail.
             GObjectPtr<GMimePart> part = allocated ? NewFilePart(file, inlineParts, contentId)
-                                                   : SharedFilePart(file, inlineParts, contentId);
+                                                   : cache.sharedFilePart(file, inlineParts, contentId);
             g_mime_multipart_add(parent, part.object());
-            message.addFilePart(part.get(), file, allocated, parent);
+            message.addFilePart(part.get(), file, allocated, parent, cache);
         }
     }
 }
@@ -248,7 +180,7 @@ std::string MakeMessageId(std::string_view smtpHost) {
     return text + host + ">";
 }
 
-ComposedMessage BuildMessage(const MessageInput& input) {
+ComposedMessage BuildMessage(const MessageInput& input, ComposeCache& cache) {
     ComposedMessage message;
     const Recipients recipients = SortRecipients(input.recipientLine, input.addrSetType);
     std::vector<std::string> envelope;
@@ -258,9 +190,7 @@ ComposedMessage BuildMessage(const MessageInput& input) {
     }
     message.setEnvelope(ParseMailAddress(input.senderAddress).address, std::move(envelope));
     message.setRecipientLog(recipients.log);
-    message.setHeaders(Headers(input, recipients));
-    if (!input.logPath.empty())
-        app::AppendLogLine(input.logPath, recipients.log);
+    message.setHeaders(Headers(input, recipients, cache));
 
     // The HTML document and the files it shows.
     bool hasDocument = false;
@@ -297,21 +227,22 @@ ComposedMessage BuildMessage(const MessageInput& input) {
 
     GObjectPtr<GMimeObject> root;
     if (hasDocument) {
-        const std::shared_ptr<const std::string> page = ReadDocument(documentPath);
+        const std::shared_ptr<const std::string> page = cache.document(documentPath);
         std::string document =
             input.databaseMode && input.mergeHtml ? input.mergeHtml(*page) : std::string(*page);
-        const CharsetText html =
-            EncodeMailText(WithLineFeeds(RewriteInlineReferences(std::move(document))), input.charsetRow);
+        const CharsetText html = EncodeMailText(WithLineFeeds(RewriteInlineReferences(std::move(document))),
+                                                input.charsetRow, &cache.pieces());
         GObjectPtr<GMimePart> htmlPart = NewTextPart("html", html, BestTextEncoding(html.bytes));
         GObjectPtr<GMimeMultipart> related = NewMultipart("related");
         g_mime_multipart_add(related.get(), htmlPart.object());
         const std::set<std::string> contentIds(inlineFiles.begin(), inlineFiles.end());
-        AddFiles(message, related.get(), inlineFiles, false, false, true, &contentIds);
+        AddFiles(message, cache, related.get(), inlineFiles, false, false, true, &contentIds);
         if (!plain.empty()) {
             g_mime_object_set_content_type_parameter(related.object(), "type", "multipart/alternative");
             GObjectPtr<GMimeMultipart> alternative = NewMultipart("alternative");
             g_mime_multipart_add(alternative.get(),
-                                 NewTextPart("plain", EncodeMailText(plain, input.charsetRow),
+                                 NewTextPart("plain",
+                                             EncodeMailText(plain, input.charsetRow, &cache.pieces()),
                                              GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE)
                                      .object());
             g_mime_multipart_add(alternative.get(), htmlPart.object());
@@ -320,7 +251,7 @@ ComposedMessage BuildMessage(const MessageInput& input) {
         }
         root = GObjectPtr<GMimeObject>::share(related.object());
     } else if (!plain.empty()) {
-        const CharsetText text = EncodeMailText(plain, input.charsetRow);
+        const CharsetText text = EncodeMailText(plain, input.charsetRow, &cache.pieces());
         GObjectPtr<GMimePart> part = NewTextPart("plain", text, BestTextEncoding(text.bytes));
         if (hasAttachments) {
             GObjectPtr<GMimeMultipart> mixed = NewMultipart("mixed");
@@ -341,9 +272,9 @@ ComposedMessage BuildMessage(const MessageInput& input) {
             root = GObjectPtr<GMimeObject>::share(mixed.object());
         }
         GMimeMultipart* mixed = GMIME_MULTIPART(root.get());
-        AddFiles(message, mixed, attachments, false, false, false, nullptr);
+        AddFiles(message, cache, mixed, attachments, false, false, false, nullptr);
         message.setSendEvenIfNotFound(input.sendIfAttachmentNotFound);
-        AddFiles(message, mixed, allocated, input.useFileExtensions, true, false, nullptr);
+        AddFiles(message, cache, mixed, allocated, input.useFileExtensions, true, false, nullptr);
     }
     if (!root) // no text and nothing attached: an empty text part keeps the message well-formed
         root = GObjectPtr<GMimeObject>::share(

@@ -21,10 +21,12 @@ inline constexpr std::string_view MailerName = "Corvane Version 11.2";
 ///   HTML + plain               multipart/related; type="multipart/alternative"
 ///                                (multipart/alternative (text/plain, text/html), inline files)
 ///   HTML (+ plain) + attachments  multipart/mixed (the tree above, attachments)
-/// Writes the recipient line to the log at input.logPath. Reads only the HTML document now (an
-/// unreadable one gives an empty HTML part); attachments and inline files are read when the message is
-/// written (ComposedMessage::serialize). Does not throw for missing files.
-[[nodiscard]] ComposedMessage BuildMessage(const MessageInput& input);
+/// Writes nothing to the log: the caller logs recipientLog() where the mail's turn comes. Reads only the
+/// HTML document now (an unreadable one gives an empty HTML part); attachments and inline files are read
+/// when the message is written (ComposedMessage::serialize, with the same `cache`). What stays the same
+/// from mail to mail is kept in `cache`, the run's cache, which must outlive the message. Does not throw
+/// for missing files.
+[[nodiscard]] ComposedMessage BuildMessage(const MessageInput& input, ComposeCache& cache);
 
 /// Points the document's picture references at their parts: the values opened by `<img src="`,
 /// `<IMG SRC="`, `background="` and `BACKGROUND="` (exactly so written) gain "cid:" in front, except

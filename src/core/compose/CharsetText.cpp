@@ -7,7 +7,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
+#include <mutex>
 
 namespace corvane::compose {
 
@@ -88,61 +88,15 @@ size_t SkipAscii(std::string_view text, size_t pos) {
     return pos;
 }
 
-/// The pieces of one thread's recent texts with their converted bytes. A bulk run converts the same
-/// template around different merged values over and over: most pieces repeat from mail to mail, and a
-/// lookup costs far less than a call of the converter. Conversion of a stateless set depends on the
-/// piece alone, so a remembered result is the same bytes.
-class PieceMemo {
-public:
-    /// The bytes of `piece` in `row`'s set.
-    const std::string& convert(std::string_view piece, const charset::CharsetRow& row) {
-        if (m_row != &row) {
-            m_pieces.clear();
-            m_keptBytes = 0;
-            m_row = &row;
-        }
-        if (auto it = m_pieces.find(piece); it != m_pieces.end())
-            return it->second;
-        std::string converted = charset::EncodeText(piece, row.mimeName, row.windowsCodePage).bytes;
-        if (piece.size() > MaxPiece) { // not kept: hand out a copy that lives until the next call
-            m_uncached = std::move(converted);
-            return m_uncached;
-        }
-        if (m_keptBytes + piece.size() > MaxKeptBytes) { // start again rather than grow without end
-            m_pieces.clear();
-            m_keptBytes = 0;
-        }
-        m_keptBytes += piece.size() + converted.size();
-        return m_pieces.emplace(std::string(piece), std::move(converted)).first->second;
-    }
-
-private:
-    static constexpr size_t MaxPiece = 4096;
-    static constexpr size_t MaxKeptBytes = size_t{4} << 20;
-
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-
-    const charset::CharsetRow* m_row = nullptr;
-    std::unordered_map<std::string, std::string, Hash, std::equal_to<>> m_pieces;
-    size_t m_keptBytes = 0;
-    std::string m_uncached;
-};
-
-/// The converter `row`'s text goes through, as converting an empty text reports it.
-charset::EncodedText ConverterLabel(const charset::CharsetRow& row) {
-    thread_local std::array<charset::EncodedText, charset::CharsetCount> labels;
-    charset::EncodedText& label = labels[static_cast<size_t>(&row - charset::CharsetTable().data())];
-    if (label.iconvName.empty())
-        label = charset::EncodeText({}, row.mimeName, row.windowsCodePage);
-    return label;
-}
-
-const std::string& ConvertedPiece(std::string_view piece, const charset::CharsetRow& row) {
-    thread_local PieceMemo memo;
-    return memo.convert(piece, row);
+/// The converter `row`'s text goes through, as converting an empty text reports it: the same for the
+/// whole process, found out once for each row when it is first used.
+const charset::EncodedText& ConverterLabel(const charset::CharsetRow& row) {
+    static std::array<std::once_flag, charset::CharsetCount> found;
+    static std::array<charset::EncodedText, charset::CharsetCount> labels;
+    const auto index = static_cast<size_t>(&row - charset::CharsetTable().data());
+    std::call_once(found[index],
+                   [&] { labels[index] = charset::EncodeText({}, row.mimeName, row.windowsCodePage); });
+    return labels[index];
 }
 
 /// The first position at or after `pos` that holds an ASCII byte (the size when there is none).
@@ -160,8 +114,12 @@ size_t SkipNonAscii(std::string_view text, size_t pos) {
 
 /// Converts long text piece by piece: runs of ASCII are the same bytes in every stateless set of the
 /// table, so only the pieces around non-ASCII characters go through the converter. Besides the copying
-/// this saves, a character the set cannot hold is far cheaper to replace in a short piece.
-std::string EncodePieces(std::string_view utf8, const charset::CharsetRow& row) {
+/// this saves, a character the set cannot hold is far cheaper to replace in a short piece. Pieces seen
+/// before are taken from `memo` when there is one.
+std::string EncodePieces(std::string_view utf8, const charset::CharsetRow& row, TextPieceMemo* memo) {
+    std::unique_lock<std::mutex> held;
+    if (memo != nullptr)
+        held = memo->hold();
     std::string bytes;
     bytes.reserve(utf8.size() + utf8.size() / 4);
     size_t pos = 0;
@@ -179,7 +137,11 @@ std::string EncodePieces(std::string_view utf8, const charset::CharsetRow& row) 
             if (next == utf8.size() || next - end >= CopiedGap)
                 break;
         }
-        bytes += ConvertedPiece(utf8.substr(start, end - start), row);
+        const std::string_view piece = utf8.substr(start, end - start);
+        if (memo != nullptr)
+            bytes += memo->convert(held, piece, row);
+        else
+            bytes += charset::EncodeText(piece, row.mimeName, row.windowsCodePage).bytes;
         pos = end;
         start = next;
     }
@@ -188,7 +150,7 @@ std::string EncodePieces(std::string_view utf8, const charset::CharsetRow& row) 
 
 } // namespace
 
-CharsetText EncodeMailText(std::string_view utf8, int charsetRow) {
+CharsetText EncodeMailText(std::string_view utf8, int charsetRow, TextPieceMemo* pieces) {
     const auto& row = RowOf(charsetRow);
     CharsetText text;
     charset::EncodedText encoded;
@@ -197,7 +159,7 @@ CharsetText EncodeMailText(std::string_view utf8, int charsetRow) {
     // Long text, and text without a non-ASCII character, goes piece by piece; short text whole, as its
     // pieces would rarely repeat.
     if (!stateful && (utf8.size() >= 256 || SkipAscii(utf8, 0) == utf8.size())) {
-        text.bytes = EncodePieces(utf8, row);
+        text.bytes = EncodePieces(utf8, row, pieces);
         encoded = ConverterLabel(row);
     } else {
         encoded = charset::EncodeText(utf8, row.mimeName, row.windowsCodePage);

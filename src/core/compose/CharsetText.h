@@ -2,6 +2,8 @@
 // Text on its way into a mail: converted from our UTF-8 to the bytes of the mail's character set, with
 // the charset name that tells a reader how to decode those bytes.
 
+#include "compose/TextPieceMemo.h"
+
 #include <string>
 #include <string_view>
 
@@ -18,7 +20,9 @@ struct CharsetText {
 /// Characters the set cannot hold become "?". The label is the row's MIME name, except where that name
 /// would not tell a reader what the bytes are: a name that is not a valid MIME token ("gbk/gb2312" is
 /// sent as "GBK", the set its bytes are in) and a name the converter does not know, whose text was
-/// converted with the row's Windows code page ("windows-sami-2" is sent as "windows-1257").
-[[nodiscard]] CharsetText EncodeMailText(std::string_view utf8, int charsetRow);
+/// converted with the row's Windows code page ("windows-sami-2" is sent as "windows-1257"). Long texts
+/// reuse the pieces `pieces` converted before, when given (a run's ComposeCache holds them).
+[[nodiscard]] CharsetText EncodeMailText(std::string_view utf8, int charsetRow,
+                                         TextPieceMemo* pieces = nullptr);
 
 } // namespace corvane::compose

@@ -4,26 +4,30 @@
 #include "compose/AttachmentFiles.h"
 #include "compose/ComposeError.h"
 #include "compose/MimeParts.h"
+#include "compose/StringStream.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <stdexcept>
 
 namespace corvane::compose {
 
 namespace {
 
-/// Format options for SMTP: CR LF line ends. Made once per thread (GMime's options are not shared).
-GMimeFormatOptions* SmtpFormat() {
-    struct Options {
-        GMimeFormatOptions* options = g_mime_format_options_new();
-        ~Options() { g_mime_format_options_free(options); }
-    };
-    thread_local Options format;
-    g_mime_format_options_set_newline_format(format.options, GMIME_NEWLINE_FORMAT_DOS);
-    return format.options;
-}
+/// Format options for SMTP: CR LF line ends.
+class SmtpFormat {
+public:
+    SmtpFormat() { g_mime_format_options_set_newline_format(m_options, GMIME_NEWLINE_FORMAT_DOS); }
+    ~SmtpFormat() { g_mime_format_options_free(m_options); }
+    SmtpFormat(const SmtpFormat&) = delete;
+    SmtpFormat& operator=(const SmtpFormat&) = delete;
+    [[nodiscard]] GMimeFormatOptions* get() const { return m_options; }
+
+private:
+    GMimeFormatOptions* m_options = g_mime_format_options_new();
+};
 
 /// "Date: Sun, 13 Dec 2026 09:07:54 +0900" in local time (English names whatever the locale).
 std::string DateHeader() {
@@ -58,7 +62,9 @@ void ComposedMessage::setEnvelope(std::string from, std::vector<std::string> rec
     m_envelopeRecipients = std::move(recipients);
 }
 
-void ComposedMessage::addFilePart(GMimePart* part, std::string path, bool allocated, GMimeMultipart* parent) {
+void ComposedMessage::addFilePart(GMimePart* part, std::string path, bool allocated, GMimeMultipart* parent,
+                                  const ComposeCache& builtWith) {
+    m_builtWith = &builtWith;
     m_files.push_back(FilePart{GObjectPtr<GMimePart>::share(part), std::move(path), allocated,
                                GObjectPtr<GMimeMultipart>::share(parent)});
 }
@@ -110,44 +116,38 @@ void ComposedMessage::detachContents() {
     m_pinned.clear();
 }
 
-std::string ComposedMessage::serialize(FileContentCache& cache) {
+std::string ComposedMessage::serialize(ComposeCache& cache) {
     std::string message;
     serialize(cache, message);
     return message;
 }
 
-void ComposedMessage::serialize(FileContentCache& cache, std::string& out) {
-    // One output buffer per thread: a bulk run writes message after message of the same size.
-    struct Buffer {
-        GByteArray* bytes = g_byte_array_new();
-        ~Buffer() { g_byte_array_unref(bytes); }
-    };
-    thread_local Buffer buffer;
-    g_byte_array_set_size(buffer.bytes, 0);
-
-    std::unique_lock sharedParts(SharedPartsMutex(), std::defer_lock);
-    if (std::any_of(m_files.begin(), m_files.end(), [](const FilePart& file) { return !file.allocated; }))
+void ComposedMessage::serialize(ComposeCache& cache, std::string& out) {
+    std::unique_lock sharedParts(cache.sharedPartsMutex(), std::defer_lock);
+    if (std::any_of(m_files.begin(), m_files.end(), [](const FilePart& file) { return !file.allocated; })) {
+        // The shared parts belong to the cache that built the message, and so does the lock that keeps
+        // two threads from filling them at once.
+        if (m_builtWith != &cache)
+            throw std::logic_error(
+                "a message with shared file parts is written with the cache that built it");
         sharedParts.lock();
-    attachContents(cache);
-    GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(buffer.bytes));
-    g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream.get()), FALSE);
-    const std::string date = DateHeader();
-    g_mime_stream_write(stream.get(), date.data(), date.size());
-    g_mime_stream_write(stream.get(), m_headers.data(), m_headers.size());
+    }
+    attachContents(cache.files());
+    out.clear();
+    const SmtpFormat format;
+    GObjectPtr<GMimeStream> stream = NewStringStream(out);
+    out += DateHeader();
+    out += m_headers;
     if (m_root) {
         errno = 0;
-        if (g_mime_object_write_to_stream(m_root.get(), SmtpFormat(), stream.get()) < 0) {
+        if (g_mime_object_write_to_stream(m_root.get(), format.get(), stream.get()) < 0) {
             const int error = errno != 0 ? errno : EIO;
             detachContents();
+            out.clear();
             throw ComposeError(ComposeError::Kind::FileUnreadable, error, app::SystemErrorText(error), {});
         }
     }
     detachContents();
-    out.assign(reinterpret_cast<const char*>(buffer.bytes->data), buffer.bytes->len);
-    if (buffer.bytes->len > (std::size_t{8} << 20)) { // keep no giant buffer once a huge mail has gone
-        g_byte_array_unref(buffer.bytes);
-        buffer.bytes = g_byte_array_new();
-    }
 }
 
 } // namespace corvane::compose

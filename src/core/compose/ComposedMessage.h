@@ -2,7 +2,7 @@
 // One mail as BuildMessage made it: the header lines, the MIME tree and the files it attaches, which are
 // read only when the message is written.
 
-#include "compose/FileContentCache.h"
+#include "compose/ComposeCache.h"
 #include "compose/GObjectPtr.h"
 
 #include <memory>
@@ -31,15 +31,16 @@ public:
     /// The root of the MIME tree (owned by the message).
     [[nodiscard]] GMimeObject* root() const { return m_root.get(); }
 
-    /// Reads the attached files now (through `cache`) and writes the whole message: a Date header with
-    /// the local time of this moment, the other headers, the MIME tree; lines end with CR LF. An allocated
-    /// attachment whose file does not exist is left out when sendEvenIfNotFound is set. Throws
-    /// ComposeError for a file that is missing (otherwise), unreadable or too large; the message stays
-    /// usable and can be written again.
-    [[nodiscard]] std::string serialize(FileContentCache& cache);
+    /// Reads the attached files now (through `cache`, the cache of the run that built the message) and
+    /// writes the whole message: a Date header with the local time of this moment, the other headers, the
+    /// MIME tree; lines end with CR LF. An allocated attachment whose file does not exist is left out when
+    /// sendEvenIfNotFound is set. Throws ComposeError for a file that is missing (otherwise), unreadable or
+    /// too large; the message stays usable and can be written again. Throws std::logic_error when the
+    /// message holds shared file parts and `cache` is not the one that built it.
+    [[nodiscard]] std::string serialize(ComposeCache& cache);
 
     /// The same into `out` (replacing its text, reusing its memory).
-    void serialize(FileContentCache& cache, std::string& out);
+    void serialize(ComposeCache& cache, std::string& out);
 
     // Used by BuildMessage.
     void setEnvelope(std::string from, std::vector<std::string> recipients);
@@ -49,8 +50,10 @@ public:
     void setRoot(GObjectPtr<GMimeObject> root) { m_root = std::move(root); }
     /// Registers a part of the tree whose content is the file `path`. An allocated part must be the last
     /// child of `parent` when it is added, after the other allocated ones. The other parts are shared
-    /// between mails (SharedFilePart) and filled and written under SharedPartsMutex.
-    void addFilePart(GMimePart* part, std::string path, bool allocated, GMimeMultipart* parent);
+    /// between the mails of `builtWith` (ComposeCache::sharedFilePart) and filled and written under its
+    /// sharedPartsMutex.
+    void addFilePart(GMimePart* part, std::string path, bool allocated, GMimeMultipart* parent,
+                     const ComposeCache& builtWith);
     void setSendEvenIfNotFound(bool on) { m_sendEvenIfNotFound = on; }
 
 private:
@@ -72,6 +75,7 @@ private:
     std::vector<FilePart> m_files;
     std::vector<std::shared_ptr<const EncodedFile>> m_pinned;
     bool m_sendEvenIfNotFound = false;
+    const ComposeCache* m_builtWith = nullptr; ///< the cache whose parts the tree shares
 };
 
 } // namespace corvane::compose

@@ -31,11 +31,10 @@ private:
     GByteArray* m_bytes;
 };
 
-/// One run's cache of encoded files. Thread-safe; create one per transmission (or preview) and hand it to
-/// every ComposedMessage::serialize of that run. Entries are checked against the file (size, time,
-/// inode) at every use, so a changed file is read again; a file changed in the last two seconds is not
-/// kept at all (its time stamp could miss a further change). The least recently used entries are dropped
-/// when the cache would grow beyond its budget.
+/// One run's cache of encoded files, held by the run's ComposeCache. Thread-safe. Entries are checked against
+/// the file (size, time, inode) at every use, so a changed file is read again; a file changed in the last two
+/// seconds is not kept at all (its time stamp could miss a further change). The least recently used entries
+/// are dropped when the cache would grow beyond its budget.
 class FileContentCache {
 public:
     /// `budgetBytes`: most encoded bytes kept; `largestCached`: files bigger than this are not cached but

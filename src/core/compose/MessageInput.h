@@ -36,8 +36,6 @@ struct MessageInput {
     int addrSetType = 0;  ///< "AddrSetType": 0 all To, 1 first To and the rest Cc, 2 the rest Bcc
     bool sendIfAttachmentNotFound = true; ///< "AttachmentAllocationSendIfAttachmentNotFound" != 0
     bool useFileExtensions = false;       ///< "AttachmentAllocationUseFileExtensions" != 0
-
-    std::filesystem::path logPath; ///< the transmission log for the recipient line; empty: not logged
 };
 
 } // namespace corvane::compose

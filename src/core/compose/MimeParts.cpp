@@ -2,9 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <random>
-#include <tuple>
 
 namespace corvane::compose {
 
@@ -103,26 +101,6 @@ GObjectPtr<GMimePart> NewFilePart(std::string_view path, bool inlinePart, std::s
     g_mime_part_set_filename(part.get(), name.c_str());
     g_mime_part_set_content_encoding(part.get(), GMIME_CONTENT_ENCODING_BASE64);
     return part;
-}
-
-GObjectPtr<GMimePart> SharedFilePart(std::string_view path, bool inlinePart, std::string_view contentId) {
-    using Key = std::tuple<std::string, bool, std::string>;
-    static std::mutex mutex;
-    static std::map<Key, GObjectPtr<GMimePart>, std::less<>> parts;
-    Key key{std::string(path), inlinePart, std::string(contentId)};
-    std::lock_guard lock(mutex);
-    if (auto it = parts.find(key); it != parts.end())
-        return it->second;
-    GObjectPtr<GMimePart> part = NewFilePart(path, inlinePart, contentId);
-    if (parts.size() >= 256) // paths come from mails: keep the table bounded (parts in use live on)
-        parts.clear();
-    parts.emplace(std::move(key), part);
-    return part;
-}
-
-std::mutex& SharedPartsMutex() {
-    static std::mutex mutex;
-    return mutex;
 }
 
 std::string_view FileNameOf(std::string_view path) {

@@ -4,7 +4,6 @@
 #include "compose/CharsetText.h"
 #include "compose/GObjectPtr.h"
 
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -33,16 +32,6 @@ namespace corvane::compose {
 /// Content-ID `contentId` unless empty), base64; its content is set when the message is written.
 [[nodiscard]] GObjectPtr<GMimePart> NewFilePart(std::string_view path, bool inlinePart,
                                                 std::string_view contentId = {});
-
-/// A file part as NewFilePart makes it, shared by every
-/// message that attaches the same file in the same way: a bulk mail attaches the same pictures and files
-/// to every record, and building their parts anew for each mail costs more than the rest of its tree.
-/// A shared part is filled and written only while SharedPartsMutex is held.
-[[nodiscard]] GObjectPtr<GMimePart> SharedFilePart(std::string_view path, bool inlinePart,
-                                                   std::string_view contentId);
-
-/// Held while a message that contains shared parts gives them their content and writes them.
-[[nodiscard]] std::mutex& SharedPartsMutex();
 
 /// The part of `path` after the last "/" or "\".
 [[nodiscard]] std::string_view FileNameOf(std::string_view path);

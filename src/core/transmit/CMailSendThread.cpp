@@ -166,8 +166,7 @@ bool CMailSendThread::skipsRecord(std::size_t record) const {
 
 PreparedMail CMailSendThread::prepare(compose::MessageInput input, bool writeNow) {
     PreparedMail mail;
-    input.logPath.clear(); // the recipient line belongs in the log where the mail is sent
-    mail.message = compose::BuildMessage(input);
+    mail.message = compose::BuildMessage(input, m_cache);
     mail.input = std::move(input);
     if (writeNow) {
         try {
@@ -196,11 +195,12 @@ void CMailSendThread::runDatabaseMode(const merge::MailMerge& merge) {
     // writes the next one. Nothing is made ahead across a pause (its files are read after the pause) or
     // for a record that is not sent; a mail made ahead of a stop is dropped unsent, and results still open
     // are recorded before the run goes on or ends.
-    SendPipeline pipeline([this](std::size_t record, MailResult result) { recordResult(record, result); },
-                          [this, &merge](std::size_t record) {
-                              return prepare(RecordMessageInput(m_request, merge, m_records, record), true);
-                          },
-                          m_clock);
+    SendPipeline pipeline(
+        [this](std::size_t record, MailResult result) { recordResult(record, result); },
+        [this, &merge](std::size_t record) {
+            return prepare(RecordMessageInput(m_request, merge, m_records, record, m_cache.folders()), true);
+        },
+        m_clock);
     try {
         for (int i = 0; i < m_total; ++i) {
             const int mailNumber = i + 1;
@@ -224,8 +224,10 @@ void CMailSendThread::runDatabaseMode(const merge::MailMerge& merge) {
             } else {
                 std::optional<PreparedMail> ahead = pipeline.takeAhead(current);
                 PreparedMail mail =
-                    ahead ? std::move(*ahead)
-                          : prepare(RecordMessageInput(m_request, merge, m_records, current), false);
+                    ahead
+                        ? std::move(*ahead)
+                        : prepare(RecordMessageInput(m_request, merge, m_records, current, m_cache.folders()),
+                                  false);
                 const bool pauseFollows = m_request.sendWait != 0 && batch <= 0;
                 std::optional<std::size_t> next;
                 if (i + 1 < m_total && !pauseFollows && !skipsRecord(current + 1))

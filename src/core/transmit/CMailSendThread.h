@@ -2,7 +2,7 @@
 // One transmission on its own thread: connect, then for each record merge, build, send and record the
 // result, with batches and pauses, one automatic retry after reconnecting, and the user's error policy.
 
-#include "compose/FileContentCache.h"
+#include "compose/ComposeCache.h"
 #include "compose/MessageInput.h"
 #include "merge/MergeRecordSet.h"
 #include "transmit/PreparedMail.h"
@@ -80,7 +80,7 @@ private:
     SendObserver& m_observer;
     SendClock& m_clock;
     SmtpSession m_session;
-    compose::FileContentCache m_cache;
+    compose::ComposeCache m_cache; ///< what the mails of the run share: files, page, parts, sender lines
     std::string m_messageBytes;
 
     int m_total = 0;

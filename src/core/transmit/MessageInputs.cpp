@@ -92,7 +92,6 @@ compose::MessageInput commonInput(const SendRequest& request) {
     input.addrSetType = request.addrSetType;
     input.sendIfAttachmentNotFound = request.allocation.sendIfNotFound;
     input.useFileExtensions = request.allocation.useFileExtensions;
-    input.logPath = request.logPath;
     return input;
 }
 
@@ -110,7 +109,8 @@ compose::MessageInput SingleMessageInput(const SendRequest& request) {
 }
 
 compose::MessageInput RecordMessageInput(const SendRequest& request, const merge::MailMerge& merge,
-                                         const merge::MergeRecordSet& records, std::size_t record) {
+                                         const merge::MergeRecordSet& records, std::size_t record,
+                                         compose::FolderIndex& folders) {
     compose::MessageInput input = commonInput(request);
     input.senderName = merge.MergeText(request.senderName, record);
     input.senderAddress = merge.MergeText(request.senderAddress, record);
@@ -124,7 +124,7 @@ compose::MessageInput RecordMessageInput(const SendRequest& request, const merge
     std::string_view field;
     if (allocation.field >= 0 && allocation.field < merge::RecordFieldCount)
         field = records.Field(record, allocation.field + 1);
-    input.allocatedAttachments = compose::AllocatedAttachmentList(allocation, field);
+    input.allocatedAttachments = compose::AllocatedAttachmentList(allocation, field, folders);
     return input;
 }
 

@@ -2,6 +2,7 @@
 // From a mail and the settings to the inputs of each message: the transmission and the preview build the
 // very same messages through these functions.
 
+#include "compose/FolderIndex.h"
 #include "compose/MessageInput.h"
 #include "mail/MailDocument.h"
 #include "merge/MailMerge.h"
@@ -36,10 +37,10 @@ void NarrowHeaderTexts(SendRequest& request);
 [[nodiscard]] compose::MessageInput SingleMessageInput(const SendRequest& request);
 
 /// The message of record `record`: every text merged, the HTML merged when written, the record's
-/// allocated attachments. `merge` must outlive the returned input.
+/// allocated attachments, looked up through the run's `folders`. `merge` must outlive the returned input.
 [[nodiscard]] compose::MessageInput RecordMessageInput(const SendRequest& request,
                                                        const merge::MailMerge& merge,
                                                        const merge::MergeRecordSet& records,
-                                                       std::size_t record);
+                                                       std::size_t record, compose::FolderIndex& folders);
 
 } // namespace corvane::transmit

@@ -1,6 +1,7 @@
 #include "app/TextHelpers.h"
 
 #include "app/StringTable.h"
+#include "app/TextId.h"
 
 #include <cstdio>
 #include <cstring>
@@ -61,7 +62,7 @@ bool systemKnowsError(int code, const char* text) {
 }
 
 std::string unknownErrorText(int code) {
-    std::string format = LoadResString(288);
+    std::string format = LoadResString(text::UnknownErrorCode);
     if (format.empty())
         format = "Unknown error code %08x (%d)";
     // The table text is ours, but it is filled by substitution rather than handed to printf as a format.

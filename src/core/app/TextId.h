@@ -52,7 +52,10 @@ inline constexpr int TransmissionTerminated = 500; ///< "Mail transmission termi
 inline constexpr int TransmissionCompleted = 501;  ///< "Mail transmission completed."
 inline constexpr int ReconnectedToSmtp = 502;      ///< "Reconnected to SMTP server."
 inline constexpr int ResumedByUser = 503;          ///< "Mail transmission resumed by  user."
-inline constexpr int CancelledByUser = 504;        ///< "Mail transmission cancelled by user."
+inline constexpr int CancelledByUser = 504;
+inline constexpr int SomeMailsNotSent =
+    292; ///< "Was unable to send one or more mails. Please check log file for details."        ///< "Mail
+         ///< transmission cancelled by user."
 inline constexpr int AllocatedAttachmentMissing =
     651; ///< "e-mail wasn't sent because an allocated attachment wasn't found."
 
@@ -72,8 +75,16 @@ inline constexpr int StatusDisconnecting = 5007;   ///< "Disconnecting from serv
 inline constexpr int StatusStandingByBatch = 5008; ///< "Standing by" (between batches)
 inline constexpr int StatusStandingByRetry = 5009; ///< "Standing by" (before a retry)
 inline constexpr int StatusTimeSeparator = 5010;   ///< " " between the status and its time
-inline constexpr int SmtpTimeout = 5013;      ///< "Timeout has occurred while trying to access SMTP server."
-inline constexpr int TerminatedByUser = 5014; ///< "Transmission terminated by user."
+inline constexpr int SmtpTimeout = 5013; ///< "Timeout has occurred while trying to access SMTP server."
+inline constexpr int TerminatedByUser = 5014;
+inline constexpr int InvalidSmtpCommand = 5011;     ///< "Invalid command sent to SMTP server."
+inline constexpr int SmtpVerificationFailed = 5012; ///< "SMTP server verification unsuccessful."
+inline constexpr int SmtpAccessRefused = 5015;      ///< "Access refused by SMTP server."
+inline constexpr int AttachmentsNotFound =
+    5016; ///< "Attachment files were not sent as they could not be found. "
+inline constexpr int SmtpRefusedMail = 5017; ///< "SMPT server did not accept mail."
+inline constexpr int CannotConnectSmtpServer =
+    5019; ///< "Cannot connect to SMTP server." ///< "Transmission terminated by user."
 inline constexpr int DisconnectedFromSmtp = 5018; ///< "Disconnected from SMTP server."
 
 } // namespace corvane::app::text

@@ -2,6 +2,7 @@
 
 #include "app/LogWriter.h"
 #include "app/StringTable.h"
+#include "app/TextId.h"
 #include "transmit/ConnectSmtp.h"
 
 #include <map>
@@ -11,7 +12,7 @@ namespace corvane::detect {
 namespace {
 
 std::string authLabel(bool authenticate) {
-    return app::LoadResString(authenticate ? 508 : 506);
+    return app::LoadResString(authenticate ? app::text::SmtpAuthLabel : app::text::NoAuthLabel);
 }
 
 } // namespace
@@ -58,12 +59,12 @@ DetectionResult DetectSmtpSettings(SmtpTrialTarget& target, const std::string& h
         auto error =
             target.connect(host, row.authenticate ? 5 : 0, user, password, row.port, row.connectionType);
         if (error) {
-            app::AppendLogLine(logPath, app::LoadResString(489) + where);
+            app::AppendLogLine(logPath, app::LoadResString(app::text::CannotConnectToSmtp) + where);
             if (error->certificate)
                 app::AppendLogLine(logPath, error->message);
             continue;
         }
-        app::AppendLogLine(logPath, app::LoadResString(488) + where);
+        app::AppendLogLine(logPath, app::LoadResString(app::text::ConnectedToSmtp) + where);
         target.disconnect(true);
         return {true, row.port, row.connectionType, row.authenticate};
     }
@@ -151,7 +152,7 @@ ConnectionTestResult TestSmtpConnection(SmtpTrialTarget& target, const std::stri
         const std::string where = " ( " + host + ":" + std::to_string(current) + " / " + label + " )";
         if (!error) {
             if (current == port)
-                app::AppendLogLine(logPath, app::LoadResString(488) + where);
+                app::AppendLogLine(logPath, app::LoadResString(app::text::ConnectedToSmtp) + where);
             else
                 app::AppendLogLine(logPath, "Port setting is incorrect, change to port " +
                                                 std::to_string(current) + ".");
@@ -159,7 +160,7 @@ ConnectionTestResult TestSmtpConnection(SmtpTrialTarget& target, const std::stri
             return {current == port, current};
         }
         if (current == port) {
-            app::AppendLogLine(logPath, app::LoadResString(489) + where);
+            app::AppendLogLine(logPath, app::LoadResString(app::text::CannotConnectToSmtp) + where);
             app::AppendLogLine(logPath, error->message);
         }
         target.disconnect(false);

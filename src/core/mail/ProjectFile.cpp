@@ -1,5 +1,6 @@
 // Saving project files, and opening any mail file with everything checked before anything changes.
 #include "mail/ProjectFile.h"
+#include "app/TextId.h"
 
 #include "app/AtomicFile.h"
 #include "app/FolderHelpers.h"
@@ -175,7 +176,7 @@ bool ReplaceWithEmbeddedDatabase(db::TDbData& db, std::string_view bytes, size_t
 MailFileOpenResult OpenMailFile(const fs::path& path, int codePage, const fs::path& htmlFolder,
                                 db::TDbData& db) {
     MailFileOpenResult result;
-    result.message = app::LoadResString(146);
+    result.message = app::LoadResString(app::text::FileCannotBeOpened);
     auto bytes = ReadWholeFile(path, &result.detail);
     if (!bytes)
         return result;

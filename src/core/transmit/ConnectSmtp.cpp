@@ -2,6 +2,7 @@
 
 #include "app/LogWriter.h"
 #include "app/StringTable.h"
+#include "app/TextId.h"
 
 #include <map>
 #include <string>
@@ -28,16 +29,16 @@ bool ConnectSmtp(SmtpSession& session, const SmtpSettings& settings, const std::
         try {
             session.connect(settings.smtpServer, choice.method, choice.user, choice.password, port,
                             choice.connectionType);
-            app::AppendLogLine(logPath, app::LoadResString(488) + where);
+            app::AppendLogLine(logPath, app::LoadResString(app::text::ConnectedToSmtp) + where);
             return session.isConnected();
         } catch (const SmtpError& error) {
-            app::AppendLogLine(logPath, app::LoadResString(489) + where);
+            app::AppendLogLine(logPath, app::LoadResString(app::text::CannotConnectToSmtp) + where);
             if (error.isCertificateError())
                 app::AppendLogLine(logPath, error.what());
             if (error.code() == SmtpErrc::Cancelled)
                 return false; // stopped by the user: no further ports
         } catch (const std::exception&) {
-            app::AppendLogLine(logPath, app::LoadResString(489) + where);
+            app::AppendLogLine(logPath, app::LoadResString(app::text::CannotConnectToSmtp) + where);
         }
         port = NextSmtpFallbackPort(choice.method, choice.connectionType, wasTried);
         if (port == 0)

@@ -1,5 +1,6 @@
 #include "transmit/SendFailure.h"
 
+#include "app/TextId.h"
 #include "transmit/SmtpError.h"
 
 namespace corvane::transmit {
@@ -17,23 +18,23 @@ constexpr int kReplyMailboxNameRefused = 553;
 SendFailureReport ClassifySendFailure(int failureCode) {
     switch (failureCode) {
     case kReplyBadSequence:
-        return {5011, true, false};
+        return {app::text::InvalidSmtpCommand, true, false};
     case kReplyNoMail:
-        return {5017, true, false};
+        return {app::text::SmtpRefusedMail, true, false};
     case kReplyMailboxUnavailable:
-        return {5015, true, false};
+        return {app::text::SmtpAccessRefused, true, false};
     case kReplyMailboxNameRefused:
-        return {5012, true, false};
+        return {app::text::SmtpVerificationFailed, true, false};
     case kFailureTimeout:
-        return {5013, false, false};
+        return {app::text::SmtpTimeout, false, false};
     case kFailureCannotConnect:
-        return {5019, false, false};
+        return {app::text::CannotConnectSmtpServer, false, false};
     case kFailureDisconnected:
-        return {5018, false, false};
+        return {app::text::DisconnectedFromSmtp, false, false};
     case kFailureAttachmentNotFound:
-        return {5016, false, true};
+        return {app::text::AttachmentsNotFound, false, true};
     case kFailureStoppedByUser:
-        return {5014, false, true};
+        return {app::text::TerminatedByUser, false, true};
     default:
         return {0, true, false};
     }

@@ -2,6 +2,7 @@
 
 #include "app/StringTable.h"
 #include "app/TextHelpers.h"
+#include "app/TextId.h"
 
 #include <curl/curl.h>
 
@@ -175,20 +176,22 @@ SmtpError SmtpProtocolTrace::error(const TransferFailure& failure, SmtpAuthMetho
     };
 
     if (failure.cancelled)
-        return make(SmtpErrc::Cancelled, app::LoadResString(5014), kFailureStoppedByUser);
+        return make(SmtpErrc::Cancelled, app::LoadResString(app::text::TerminatedByUser),
+                    kFailureStoppedByUser);
     if (failure.timedOut || rc == CURLE_OPERATION_TIMEDOUT)
-        return make(SmtpErrc::Timeout, app::LoadResString(5013), kFailureTimeout);
+        return make(SmtpErrc::Timeout, app::LoadResString(app::text::SmtpTimeout), kFailureTimeout);
     if (rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_RESOLVE_PROXY ||
         rc == CURLE_COULDNT_CONNECT || rc == CURLE_URL_MALFORMAT || rc == CURLE_UNSUPPORTED_PROTOCOL)
         return make(SmtpErrc::ConnectFailed, detail, kFailureCannotConnect);
     if (isCertificateFailure(rc))
         return make(SmtpErrc::Certificate,
-                    app::LoadResString(631) + ": the server's certificate was not accepted (" + detail + ")",
+                    app::LoadResString(app::text::TlsConnectFailed) +
+                        ": the server's certificate was not accepted (" + detail + ")",
                     m_lastCode);
     if (isTlsSetupFailure(rc))
-        return make(SmtpErrc::TlsSetup, app::LoadResString(625), m_lastCode);
+        return make(SmtpErrc::TlsSetup, app::LoadResString(app::text::TlsSocketFailed), m_lastCode);
     if (rc == CURLE_SSL_CONNECT_ERROR)
-        return make(SmtpErrc::TlsHandshake, app::LoadResString(631), m_lastCode);
+        return make(SmtpErrc::TlsHandshake, app::LoadResString(app::text::TlsConnectFailed), m_lastCode);
     if (rc == CURLE_USE_SSL_FAILED)
         return refusal(SmtpErrc::StartTls);
 
@@ -243,11 +246,13 @@ SmtpError SmtpProtocolTrace::error(const TransferFailure& failure, SmtpAuthMetho
     // No answer to the last command: the connection itself failed.
     if (failure.systemError == 0 && (rc == CURLE_RECV_ERROR || rc == CURLE_GOT_NOTHING ||
                                      rc == CURLE_PARTIAL_FILE || rc == CURLE_WEIRD_SERVER_REPLY))
-        return make(SmtpErrc::ServerClosed, fillIn(271, m_lastText), kFailureDisconnected);
+        return make(SmtpErrc::ServerClosed, fillIn(app::text::GracefulDisconnect, m_lastText),
+                    kFailureDisconnected);
     if (m_tls && rc == CURLE_RECV_ERROR)
-        return make(SmtpErrc::TlsReceive, app::LoadResString(629), kFailureDisconnected);
+        return make(SmtpErrc::TlsReceive, app::LoadResString(app::text::TlsReceiveFailed),
+                    kFailureDisconnected);
     if (m_tls && rc == CURLE_SEND_ERROR)
-        return make(SmtpErrc::TlsSend, app::LoadResString(632), kFailureDisconnected);
+        return make(SmtpErrc::TlsSend, app::LoadResString(app::text::TlsSendFailed), kFailureDisconnected);
     std::string message = detail;
     if (failure.systemError != 0)
         message = std::system_category().message(failure.systemError);

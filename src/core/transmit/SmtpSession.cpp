@@ -1,6 +1,7 @@
 #include "transmit/SmtpSession.h"
 
 #include "app/StringTable.h"
+#include "app/TextId.h"
 #include "net/ConnectionPolicy.h"
 #include "net/SigpipeGuard.h"
 
@@ -88,8 +89,8 @@ void SmtpSession::createHandles() {
     m_multi = std::make_unique<net::CurlMulti>();
     m_easy = std::make_unique<net::CurlEasy>();
     if (!*m_multi || !*m_easy)
-        throw SmtpError(SmtpErrc::TlsSetup, app::LoadResString(625), lastReplyCode(), lastReplyText(),
-                        kFailureCannotConnect);
+        throw SmtpError(SmtpErrc::TlsSetup, app::LoadResString(app::text::TlsSocketFailed), lastReplyCode(),
+                        lastReplyText(), kFailureCannotConnect);
     m_canceller.setWakeTarget(m_multi->get());
     CURL* e = m_easy->get();
     net::TlsOptions tls;
@@ -179,8 +180,8 @@ void SmtpSession::sendMessage(std::string_view sender, const std::vector<std::st
     std::lock_guard operation(m_operation);
     net::SigpipeGuard guard;
     if (!m_open)
-        throw SmtpError(SmtpErrc::NotConnected, app::LoadResString(5018), lastReplyCode(), lastReplyText(),
-                        kFailureDisconnected);
+        throw SmtpError(SmtpErrc::NotConnected, app::LoadResString(app::text::DisconnectedFromSmtp),
+                        lastReplyCode(), lastReplyText(), kFailureDisconnected);
     auto invalid = [&](const std::string& message) {
         return SmtpError(SmtpErrc::InvalidAddress, message, lastReplyCode(), lastReplyText(),
                          lastReplyCode());

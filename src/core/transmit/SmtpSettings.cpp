@@ -1,6 +1,7 @@
 #include "transmit/SmtpSettings.h"
 
 #include "app/StringTable.h"
+#include "app/TextId.h"
 
 namespace corvane::transmit {
 
@@ -22,7 +23,7 @@ SmtpAuthChoice ChooseSmtpAuth(const SmtpSettings& settings) {
         choice.method = SmtpAuthMethod::None;
         choice.user = settings.userId;
         choice.password = settings.password;
-        choice.logLabel = app::LoadResString(506);
+        choice.logLabel = app::LoadResString(app::text::NoAuthLabel);
         return choice;
     }
     if (choice.connectionType != SmtpConnectionType::Plain)
@@ -35,7 +36,7 @@ SmtpAuthChoice ChooseSmtpAuth(const SmtpSettings& settings) {
         choice.method = SmtpAuthMethod::Automatic;
     choice.user = settings.smtpUserName;
     choice.password = settings.smtpPassword;
-    choice.logLabel = app::LoadResString(508);
+    choice.logLabel = app::LoadResString(app::text::SmtpAuthLabel);
     return choice;
 }
 

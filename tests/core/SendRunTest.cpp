@@ -295,7 +295,7 @@ TEST_F(SendRunTest, NoServerMeansNoMailAndAFailedRun) {
     addRecipients({"a@example.com"});
     auto r = request(1); // nothing listens on port 1
     r.server.smtpPort = 1;
-    EXPECT_EQ(send(r), RunResult::SomeFailed);
+    EXPECT_EQ(send(r), RunResult::NoConnection);
     EXPECT_EQ(sent(1), 0);
     EXPECT_NE(logText().find("Unable to connect to SMTP server."), std::string::npos);
 }

@@ -36,6 +36,10 @@ inline constexpr int NoDataInDatabase = 286; ///< "Mail cannot be sent as there 
 inline constexpr int TimerCaption = 581;     ///< "Timer Setting"
 inline constexpr int TimeInThePast = 582;    ///< "You  have selected a time in the past."
 
+// ending a transmission
+inline constexpr int TransmissionComplete = 291;  ///< "Mail transmission complete."
+inline constexpr int TransmissionCancelled = 293; ///< "Mail transmission has been cancelled. ..."
+
 // the transmission log
 inline constexpr int GracefulDisconnect = 271;   ///< "A graceful disconnect had occurred, Last Response: %1"
 inline constexpr int ConnectedToSmtp = 488;      ///< "Connected to SMTP server."

@@ -15,8 +15,12 @@ public:
         : m_data(data), m_writer(writer), m_options(options), m_out(out),
           m_room(std::max<std::int64_t>(0, options.recordLimit - data.CountRecords())) {}
 
-    /// False when the layout was refused (the error is in the result).
+    /// False when the layout was refused (the error is in the result) or the import is to stop.
     bool take(ImportRows& rows) {
+        if (m_options.stopRequested && m_options.stopRequested()) {
+            m_out.stopped = true;
+            return false;
+        }
         for (auto& row : rows) {
             if (!m_started && !start(row))
                 return false;

@@ -24,6 +24,9 @@ struct StreamImportOptions {
     /// the file before anything is inserted.
     std::function<std::optional<ImportLayout>(const std::vector<std::string>& firstRow, std::string& error)>
         chooseLayout;
+    /// Asked before each piece of the file (about 1 MiB) is inserted: true stops the import, and nothing
+    /// is added.
+    std::function<bool()> stopRequested;
 };
 
 /// What a streamed import did.
@@ -33,6 +36,7 @@ struct StreamImportResult {
     std::vector<int> trimmedFields;             ///< 1-based fields in which a cell was cut, ascending
     bool limitReached = false;                  ///< rows beyond the record limit were not imported
     bool readFailed = false;                    ///< the file could not be read or holds no rows
+    bool stopped = false;                       ///< stopRequested ended it: nothing was added
 };
 
 /// Reads `file` as ReadDelimitedFile does (byte-order mark, else UTF-8 when valid, else the code page)

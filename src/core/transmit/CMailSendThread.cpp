@@ -111,6 +111,7 @@ void CMailSendThread::sendRun() {
     app::SetLogSwitch(true);
     app::ResetLogFile(m_request.logPath);
     m_errorCount = 0;
+    m_connectionLost = false;
     m_result = RunResult::Complete;
     try {
         setStatus(LoadResString(text::StatusConnecting));
@@ -127,7 +128,7 @@ void CMailSendThread::sendRun() {
                     m_result = RunResult::Cancelled;
             }
         } else {
-            m_result = cancelled() ? RunResult::Cancelled : RunResult::SomeFailed;
+            m_result = cancelled() ? RunResult::Cancelled : RunResult::NoConnection;
         }
     } catch (const ResultNotRecorded& e) {
         // Sending on would lose what the run did: the mails before keep their results, nothing more goes.
@@ -147,6 +148,8 @@ void CMailSendThread::sendRun() {
     m_session.disconnect(true);
     log(text::SmtpConnectionBroken);
     log(text::TransmissionEnded);
+    if (m_connectionLost && m_result != RunResult::DatabaseFailed)
+        m_result = RunResult::NoConnection;
     if (m_errorCount > 0 && m_result == RunResult::Complete)
         m_result = RunResult::SomeFailed;
     if (m_request.saveSeparateLog)
@@ -332,6 +335,7 @@ MailResult CMailSendThread::sendOne(int mailNumber, PreparedMail& mail,
         }
         if (needReconnect) {
             if (!reconnect()) {
+                m_connectionLost = !cancelled();
                 m_cancel = true;
                 log(text::TransmissionTerminated);
                 return MailResult::Failed;

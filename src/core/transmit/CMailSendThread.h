@@ -86,6 +86,7 @@ private:
     int m_total = 0;
     std::atomic<int> m_errorCount{0};
     std::atomic<bool> m_cancel{false};
+    bool m_connectionLost = false; ///< reconnecting failed (not the user's stop): the run ends for that
     std::atomic<RunResult> m_result{RunResult::None};
     std::atomic<bool> m_finished{false};
     std::thread m_thread;

@@ -26,6 +26,7 @@ enum class RunResult {
     SomeFailed = 2,
     Cancelled = 3,
     DatabaseFailed = 4, ///< a result could not be recorded: the run stopped there
+    NoConnection = 5,   ///< the server could not be reached, at the start or again after the connection broke
 };
 
 /// One transmission. Texts are UTF-8 templates (merge tags not yet filled).

@@ -11,13 +11,14 @@ namespace corvane::cli {
 
 std::optional<std::string> ParsedOptions::value(const std::string& name) const {
     auto it = values.find(name);
-    if (it == values.end())
+    if (it == values.end() || it->second.empty())
         return std::nullopt;
-    return it->second;
+    return it->second.back();
 }
 
 bool ParseOptions(const std::vector<std::string>& args, const std::vector<std::string>& flags,
-                  const std::vector<std::string>& valued, ParsedOptions& out, std::string& error) {
+                  const std::vector<std::string>& valued, ParsedOptions& out, std::string& error,
+                  const std::string& scope) {
     auto known = [](const std::vector<std::string>& list, const std::string& name) {
         return std::find(list.begin(), list.end(), name) != list.end();
     };
@@ -44,9 +45,9 @@ bool ParseOptions(const std::vector<std::string>& args, const std::vector<std::s
                 }
                 value = args[++i];
             }
-            out.values[name] = value;
+            out.values[name].push_back(value);
         } else {
-            error = "unknown option " + a;
+            error = "unknown option " + a + (scope.empty() ? "" : " for " + scope);
             return false;
         }
     }

@@ -18,16 +18,23 @@ namespace corvane::cli {
 struct ParsedOptions {
     std::vector<std::string> positional;
     std::set<std::string> flags;
-    std::map<std::string, std::string> values;
+    std::map<std::string, std::vector<std::string>> values; ///< every value of an option, in order
 
     [[nodiscard]] bool has(const std::string& flag) const { return flags.count(flag) > 0; }
+    /// The last value given for `name`.
     [[nodiscard]] std::optional<std::string> value(const std::string& name) const;
+    /// The last value given for `name`, or an empty text.
+    [[nodiscard]] std::string text(const std::string& name) const {
+        return value(name).value_or(std::string());
+    }
 };
 
 /// Splits `args`: words starting with "--" must be one of `flags` or of `valued` (which take the next
-/// word, or "--name=value"). False with `error` set for an unknown option or a missing value.
+/// word, or "--name=value"). False with `error` set for an unknown option (followed by " for `scope`"
+/// when one is given) or a missing value.
 bool ParseOptions(const std::vector<std::string>& args, const std::vector<std::string>& flags,
-                  const std::vector<std::string>& valued, ParsedOptions& out, std::string& error);
+                  const std::vector<std::string>& valued, ParsedOptions& out, std::string& error,
+                  const std::string& scope = {});
 
 /// "1,3,4" to 0-based column numbers; false with `error` for anything but numbers from 1.
 bool ParseColumnList(const std::string& text, std::vector<int>& columns, std::string& error);

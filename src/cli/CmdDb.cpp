@@ -1,5 +1,5 @@
 // corvane-cli db create | show
-#include "CliContext.h"
+#include "CliCommand.h"
 #include "CliDatabase.h"
 #include "Json.h"
 #include "app/Folders.h"
@@ -38,64 +38,36 @@ db::DbConfig dbConfig(const CliContext& ctx) {
     return CliDbConfig(ctx, settings::LoadSettings(ctx.settingsPath()));
 }
 
-int usageError(CliContext& ctx, const std::string& message) {
-    ctx.err << "corvane-cli db: " << message << "\n" << DbUsage;
-    return ExitUsage;
-}
-
-// Splits "--name value" options (all of which take a value) from the positional words.
-bool parseOptions(const std::vector<std::string>& args, std::vector<std::string>& positional,
-                  std::map<std::string, std::string>& options, std::string& error) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i].rfind("--", 0) == 0) {
-            if (i + 1 >= args.size()) {
-                error = args[i] + " needs a value";
-                return false;
-            }
-            options[args[i]] = args[i + 1];
-            ++i;
-        } else {
-            positional.push_back(args[i]);
-        }
-    }
-    return true;
-}
-
-int dbCreate(CliContext& ctx, const std::vector<std::string>& positional,
-             const std::map<std::string, std::string>& options) {
-    if (positional.size() != 1)
-        return usageError(ctx, "create takes one database file");
-    const fs::path target = positional[0];
-    if (fs::exists(target)) {
-        ctx.err << "corvane-cli db create: " << target.string() << " already exists; nothing was changed.\n";
-        return ExitUsage;
-    }
+int dbCreate(const CliCommand& command, const ParsedOptions& options) {
+    CliContext& ctx = command.ctx();
+    const CliCommand create = command.sub("create");
+    if (options.positional.size() != 1)
+        return command.usageError("create takes one database file");
+    const fs::path target = options.positional[0];
+    if (fs::exists(target))
+        return create.fail(target.string() + " already exists; nothing was changed.", ExitUsage);
     db::DbConfig config = dbConfig(ctx);
-    if (auto it = options.find("--string-size"); it != options.end()) {
+    if (auto size = options.value("--string-size")) {
         try {
             size_t used = 0;
-            config.strFieldSize = std::stoi(it->second, &used);
-            if (used != it->second.size() || config.strFieldSize < 11 || config.strFieldSize > 8191)
+            config.strFieldSize = std::stoi(*size, &used);
+            if (used != size->size() || config.strFieldSize < 11 || config.strFieldSize > 8191)
                 throw std::invalid_argument("range");
         } catch (const std::exception&) {
-            return usageError(
-                ctx, "--string-size must be a number from 11 to 8191 (the special group names need 11)");
+            return command.usageError(
+                "--string-size must be a number from 11 to 8191 (the special group names need 11)");
         }
     }
     CliDbObserver observer(ctx.err);
     db::TDbData data(config, &observer);
     data.DbMakeWorkingPath();
-    if (!data.DbCreate(data.WorkingPath())) {
-        ctx.err << "corvane-cli db create: the database could not be created: " << data.lastError() << "\n";
-        return ExitUsage;
-    }
+    if (!data.DbCreate(data.WorkingPath()))
+        return create.fail("the database could not be created: " + data.lastError(), ExitUsage);
     bool saved = data.DbConnect() && data.DbSaveAs(target);
     std::string error = data.lastError();
     data.DbDisconnect(true);
-    if (!saved) {
-        ctx.err << "corvane-cli db create: cannot write " << target.string() << ": " << error << "\n";
-        return ExitUsage;
-    }
+    if (!saved)
+        return create.fail("cannot write " + target.string() + ": " + error, ExitUsage);
     if (!ctx.json)
         ctx.out << "Created " << target.string() << " (text fields of " << config.strFieldSize
                 << " characters).\n";
@@ -154,20 +126,19 @@ void printJson(CliContext& ctx, db::TDbData& data, const std::vector<db::GroupIn
     o << "]}\n";
 }
 
-int dbShow(CliContext& ctx, const std::vector<std::string>& positional,
-           const std::map<std::string, std::string>& options) {
-    if (positional.size() != 1)
-        return usageError(ctx, "show takes one database file");
-    const fs::path source = positional[0];
-    if (!fs::is_regular_file(source)) {
-        ctx.err << "corvane-cli db show: " << source.string() << " does not exist or is not a file.\n";
-        return ExitUsage;
-    }
+int dbShow(const CliCommand& command, const ParsedOptions& options) {
+    CliContext& ctx = command.ctx();
+    const CliCommand show = command.sub("show");
+    if (options.positional.size() != 1)
+        return command.usageError("show takes one database file");
+    const fs::path source = options.positional[0];
+    if (!fs::is_regular_file(source))
+        return show.fail(source.string() + " does not exist or is not a file.", ExitUsage);
     db::DisplayMode mode = db::DisplayMode::All;
-    if (auto it = options.find("--display"); it != options.end()) {
-        auto m = DisplayModes.find(it->second);
+    if (auto display = options.value("--display")) {
+        auto m = DisplayModes.find(*display);
         if (m == DisplayModes.end())
-            return usageError(ctx, "--display must be all, selected, sent, unsent or errors");
+            return command.usageError("--display must be all, selected, sent, unsent or errors");
         mode = m->second;
     }
     CliDatabase database(ctx);
@@ -175,16 +146,12 @@ int dbShow(CliContext& ctx, const std::vector<std::string>& positional,
     int rc = ExitDone;
     try {
         std::string error;
-        if (!database.openForReading(source, error)) {
-            ctx.err << "corvane-cli db show: " << error << "\n";
-            return ExitUsage;
-        }
-        if (auto it = options.find("--group"); it != options.end()) {
-            int id = data.GroupIdByName(it->second);
-            if (id == -1) {
-                ctx.err << "corvane-cli db show: there is no group \"" << it->second << "\".\n";
-                rc = ExitUsage;
-            }
+        if (!database.openForReading(source, error))
+            return show.fail(error, ExitUsage);
+        if (auto group = options.value("--group")) {
+            int id = data.GroupIdByName(*group);
+            if (id == -1)
+                rc = show.fail("there is no group \"" + *group + "\".", ExitUsage);
             data.SetCurrentGroup(id);
         }
         if (rc == ExitDone) {
@@ -196,9 +163,7 @@ int dbShow(CliContext& ctx, const std::vector<std::string>& positional,
                 printText(ctx, data, groups);
         }
     } catch (const std::exception& e) {
-        ctx.err << "corvane-cli db show: " << source.string()
-                << " cannot be read as a recipient database: " << e.what() << "\n";
-        rc = ExitUsage;
+        rc = show.fail(source.string() + " cannot be read as a recipient database: " + e.what(), ExitUsage);
     }
     return rc;
 }
@@ -206,32 +171,25 @@ int dbShow(CliContext& ctx, const std::vector<std::string>& positional,
 } // namespace
 
 int runDbCommand(CliContext& ctx, const std::vector<std::string>& args) {
+    const CliCommand command(ctx, "db", DbUsage);
     if (args.empty())
-        return usageError(ctx, "which db command?");
-    if (args[0] == "--help" || args[0] == "-h" ||
-        (args.size() > 1 && (args[1] == "--help" || args[1] == "-h"))) {
-        ctx.out << DbUsage;
-        return ExitDone;
-    }
+        return command.usageError("which db command?");
     if (args[0] == "dedupe" || args[0] == "check-addresses")
         return runDbCleanCommand(ctx, args[0], {args.begin() + 1, args.end()});
-    std::vector<std::string> positional;
-    std::map<std::string, std::string> options;
-    std::string error;
-    if (!parseOptions({args.begin() + 1, args.end()}, positional, options, error))
-        return usageError(ctx, error);
     const std::map<std::string, std::vector<std::string>> allowed = {
         {"create", {"--string-size"}},
         {"show", {"--group", "--display"}},
     };
     auto a = allowed.find(args[0]);
-    if (a == allowed.end())
-        return usageError(ctx, "unknown db command \"" + args[0] + "\"");
-    for (const auto& [name, value] : options) {
-        if (std::find(a->second.begin(), a->second.end(), name) == a->second.end())
-            return usageError(ctx, "unknown option " + name + " for db " + args[0]);
+    if (a == allowed.end()) {
+        if (auto shown = command.help(args))
+            return *shown;
+        return command.usageError("unknown db command \"" + args[0] + "\"");
     }
-    return args[0] == "create" ? dbCreate(ctx, positional, options) : dbShow(ctx, positional, options);
+    ParsedOptions options;
+    if (auto done = command.parse({args.begin() + 1, args.end()}, {}, a->second, options, "db " + args[0]))
+        return *done;
+    return args[0] == "create" ? dbCreate(command, options) : dbShow(command, options);
 }
 
 } // namespace corvane::cli

@@ -1,7 +1,6 @@
 // corvane-cli db dedupe | check-addresses
-#include "CliContext.h"
+#include "CliCommand.h"
 #include "CliDatabase.h"
-#include "CliOptions.h"
 #include "Json.h"
 #include "app/StringTable.h"
 #include "db/AddressCheck.h"
@@ -29,21 +28,12 @@ check-addresses  lists every record (except the Unsubscribe and Bounced members)
 The database file is written back only when a command changed it.
 )";
 
-int fail(CliContext& ctx, const std::string& sub, const std::string& message, int code) {
-    ctx.err << "corvane-cli db " << sub << ": " << message << "\n";
-    return code;
-}
-
-int usage(CliContext& ctx, const std::string& sub, const std::string& message) {
-    ctx.err << "corvane-cli db " << sub << ": " << message << "\n" << CleanUsage;
-    return ExitUsage;
-}
-
-int dedupe(CliContext& ctx, CliDatabase& db, int field) {
+int dedupe(const CliCommand& command, CliDatabase& db, int field) {
+    CliContext& ctx = command.ctx();
     std::string error;
     std::int64_t deleted = db::DeleteDuplicates(db.data(), field);
     if (deleted > 0 && !db.saveBack(error))
-        return fail(ctx, "dedupe", error, ExitSomeFailed);
+        return command.fail(error, ExitSomeFailed);
     if (ctx.json)
         ctx.out << "{\"deleted\":" << deleted << ",\"remaining\":" << db.data().CountRecords() << "}\n";
     else
@@ -77,12 +67,13 @@ int checkAddresses(CliContext& ctx, CliDatabase& db, int field) {
     return invalid.empty() ? ExitDone : ExitSomeFailed;
 }
 
-int deleteInvalid(CliContext& ctx, CliDatabase& db, int field) {
+int deleteInvalid(const CliCommand& command, CliDatabase& db, int field) {
+    CliContext& ctx = command.ctx();
     std::string error;
     db.data().Refresh();
     std::int64_t deleted = db::DeleteInvalidAddresses(db.data(), field);
     if (deleted > 0 && !db.saveBack(error))
-        return fail(ctx, "check-addresses", error, ExitSomeFailed);
+        return command.fail(error, ExitSomeFailed);
     if (ctx.json)
         ctx.out << "{\"deleted\":" << deleted << ",\"remaining\":" << db.data().CountRecords() << "}\n";
     else
@@ -94,43 +85,37 @@ int deleteInvalid(CliContext& ctx, CliDatabase& db, int field) {
 } // namespace
 
 int runDbCleanCommand(CliContext& ctx, const std::string& sub, const std::vector<std::string>& args) {
-    for (const auto& a : args) {
-        if (a == "--help" || a == "-h") {
-            ctx.out << CleanUsage;
-            return ExitDone;
-        }
-    }
+    const CliCommand command(ctx, "db " + sub, CleanUsage);
     if (sub != "dedupe" && sub != "check-addresses")
-        return usage(ctx, sub, "unknown db command \"" + sub + "\"");
+        return command.usageError("unknown db command \"" + sub + "\"");
     ParsedOptions options;
     std::vector<std::string> flags;
     if (sub == "check-addresses")
         flags.push_back("--delete");
-    if (std::string error; !ParseOptions(args, flags, {"--field"}, options, error))
-        return usage(ctx, sub, error);
+    if (auto done = command.parse(args, flags, {"--field"}, options))
+        return *done;
     if (options.positional.size() != 1)
-        return usage(ctx, sub, sub + " takes one database file");
+        return command.usageError(sub + " takes one database file");
     auto caption = options.value("--field");
     if (!caption)
-        return usage(ctx, sub, "--field CAPTION is required");
+        return command.usageError("--field CAPTION is required");
 
     const bool changes = sub == "dedupe" || options.has("--delete");
     CliDatabase db(ctx);
     std::string error;
     if (!(changes ? db.openForChange(options.positional[0], error)
                   : db.openForReading(options.positional[0], error)))
-        return fail(ctx, sub, error, ExitUsage);
+        return command.fail(error, ExitUsage);
     auto field = db::FieldByCaption(db.data(), *caption);
     if (!field)
-        return fail(ctx, sub, "no field of the database has the caption \"" + *caption + "\"", ExitUsage);
+        return command.fail("no field of the database has the caption \"" + *caption + "\"", ExitUsage);
     try {
         if (sub == "dedupe")
-            return dedupe(ctx, db, *field);
-        return changes ? deleteInvalid(ctx, db, *field) : checkAddresses(ctx, db, *field);
+            return dedupe(command, db, *field);
+        return changes ? deleteInvalid(command, db, *field) : checkAddresses(ctx, db, *field);
     } catch (const std::exception& e) {
-        return fail(ctx, sub,
-                    std::string("the database refused: ") + e.what() + "; the file was not changed.",
-                    ExitSomeFailed);
+        return command.fail(std::string("the database refused: ") + e.what() + "; the file was not changed.",
+                            ExitSomeFailed);
     }
 }
 

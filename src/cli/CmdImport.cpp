@@ -1,7 +1,6 @@
 // corvane-cli import | export | delete-by-file
-#include "CliContext.h"
+#include "CliCommand.h"
 #include "CliDatabase.h"
-#include "CliOptions.h"
 #include "Json.h"
 #include "app/StringTable.h"
 #include "db/Cleansing.h"
@@ -35,6 +34,7 @@ Adds the rows of FILE (.csv, .txt, .dat, .xls, .xlsx) to DB.klb as new records (
 Texts longer than the database's string size are cut; the columns affected are listed. The database
 holds at most 1,000,000 records: rows beyond are not imported (exit status 1). With the setting
 AutoGroupEnabled the new records join the group named by their AutoGroupField value.
+Ctrl+C stops the import; nothing is added then (exit status 4).
 )";
 
 constexpr const char* ExportUsage = R"(usage: corvane-cli export DB.klb FILE [--no-header]
@@ -55,28 +55,6 @@ Deletes from DB.klb every record whose field with caption CAPTION equals (exactl
 // The delimiter, encoding and worksheet options shared by import and delete-by-file.
 const std::vector<std::string> ReadFlags = {"--comma", "--tab"};
 const std::vector<std::string> ReadValues = {"--encoding", "--sheet"};
-
-int fail(CliContext& ctx, const char* command, const std::string& message, int code) {
-    ctx.err << "corvane-cli " << command << ": " << message << "\n";
-    return code;
-}
-
-int usage(CliContext& ctx, const char* command, const std::string& message, const char* text) {
-    ctx.err << "corvane-cli " << command << ": " << message << "\n" << text;
-    return ExitUsage;
-}
-
-bool helpAsked(const std::vector<std::string>& args) {
-    for (const auto& a : args) {
-        if (a == "--help" || a == "-h")
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
-namespace {
 
 // The layout for the file's first row: the --columns list, or every column of the first row in place.
 std::optional<db::ImportLayout> chooseLayout(const std::optional<std::string>& list,
@@ -125,47 +103,49 @@ db::StreamImportResult importWorksheet(CliDatabase& db, const db::ImportRows& ta
 } // namespace
 
 int runImportCommand(CliContext& ctx, const std::vector<std::string>& args) {
-    if (helpAsked(args)) {
-        ctx.out << ImportUsage;
-        return ExitDone;
-    }
+    const CliCommand command(ctx, "import", ImportUsage);
     ParsedOptions options;
     std::vector<std::string> flags = ReadFlags, values = ReadValues;
     flags.push_back("--header");
     values.push_back("--columns");
-    if (std::string error; !ParseOptions(args, flags, values, options, error))
-        return usage(ctx, "import", error, ImportUsage);
+    if (auto done = command.parse(args, flags, values, options))
+        return *done;
     if (options.positional.size() != 2)
-        return usage(ctx, "import", "import takes a database and a file", ImportUsage);
+        return command.usageError("import takes a database and a file");
     if (std::vector<int> columns; options.value("--columns")) {
         if (std::string error; !ParseColumnList(*options.value("--columns"), columns, error))
-            return usage(ctx, "import", error, ImportUsage);
+            return command.usageError(error);
     }
     const fs::path dbFile = options.positional[0], source = options.positional[1];
     const bool header = options.has("--header");
 
+    // Ctrl+C stops the import; the database file is then left as it was.
+    const CancelSignals signals;
+    auto cancelled = [&] {
+        return command.fail("cancelled; " + dbFile.string() + " was not changed.", ExitCancelled);
+    };
     CliDatabase db(ctx);
     std::string error;
     db::StreamImportResult out;
     if (IsSpreadsheet(source)) {
         db::ImportRows table;
         if (!ReadImportFile(source, options, db.settings(), table, error))
-            return fail(ctx, "import", error, ExitUsage);
+            return command.fail(error, ExitUsage);
         auto layout = chooseLayout(options.value("--columns"), table.front(), error);
         if (!layout)
-            return fail(ctx, "import", error, ExitUsage);
+            return command.fail(error, ExitUsage);
         if (!db.openForChange(dbFile, error))
-            return fail(ctx, "import", error, ExitUsage);
+            return command.fail(error, ExitUsage);
         out = importWorksheet(db, table, *layout, header);
     } else {
         // A text file goes in row by row as it is read: no size limit from memory.
         TextFileFormat format;
         if (!TextFormatFromOptions(options, db.settings(), format, error))
-            return usage(ctx, "import", error, ImportUsage);
+            return command.usageError(error);
         if (!fs::is_regular_file(source))
-            return fail(ctx, "import", source.string() + " does not exist or is not a file.", ExitUsage);
+            return command.fail(source.string() + " does not exist or is not a file.", ExitUsage);
         if (!db.openForChange(dbFile, error))
-            return fail(ctx, "import", error, ExitUsage);
+            return command.fail(error, ExitUsage);
         db::StreamImportOptions streamed;
         streamed.delimiter = format.delimiter;
         streamed.fallbackCodePage = format.codePage;
@@ -177,23 +157,29 @@ int runImportCommand(CliContext& ctx, const std::vector<std::string>& args) {
             refused = !layout;
             return layout;
         };
+        streamed.stopRequested = [&] { return signals.requested(); };
         out = db::ImportDelimitedFile(db.data(), source, streamed);
+        if (out.stopped)
+            return cancelled();
         if (out.readFailed || refused)
-            return fail(ctx, "import", out.result.error, ExitUsage);
+            return command.fail(out.result.error, ExitUsage);
     }
+    if (signals.requested())
+        return cancelled();
     if (out.result.inserted == 0 && !out.result.ok())
-        return fail(ctx, "import", "the records could not be added: " + out.result.error, ExitSomeFailed);
+        return command.fail("the records could not be added: " + out.result.error, ExitSomeFailed);
     if (!out.result.ok())
-        ctx.err << "corvane-cli import: the automatic grouping failed: " << out.result.error << "\n";
+        command.warn("the automatic grouping failed: " + out.result.error);
     try {
         if (header)
             db::ImportWriter(db.data()).ApplyHeaderCaptions(out.header);
     } catch (const std::exception& e) {
-        return fail(ctx, "import", std::string("the captions could not be changed: ") + e.what(),
-                    ExitSomeFailed);
+        return command.fail(std::string("the captions could not be changed: ") + e.what(), ExitSomeFailed);
     }
+    if (signals.requested()) // the last moment before the file changes
+        return cancelled();
     if (!db.saveBack(error))
-        return fail(ctx, "import", error, ExitSomeFailed);
+        return command.fail(error, ExitSomeFailed);
 
     if (out.limitReached)
         ctx.err << app::LoadResString(513) << "\n";
@@ -216,23 +202,20 @@ int runImportCommand(CliContext& ctx, const std::vector<std::string>& args) {
 }
 
 int runExportCommand(CliContext& ctx, const std::vector<std::string>& args) {
-    if (helpAsked(args)) {
-        ctx.out << ExportUsage;
-        return ExitDone;
-    }
+    const CliCommand command(ctx, "export", ExportUsage);
     ParsedOptions options;
-    if (std::string error; !ParseOptions(args, {"--no-header"}, {}, options, error))
-        return usage(ctx, "export", error, ExportUsage);
+    if (auto done = command.parse(args, {"--no-header"}, {}, options))
+        return *done;
     if (options.positional.size() != 2)
-        return usage(ctx, "export", "export takes a database and a file", ExportUsage);
+        return command.usageError("export takes a database and a file");
     CliDatabase db(ctx);
     std::string error;
     if (!db.openForReading(options.positional[0], error))
-        return fail(ctx, "export", error, ExitUsage);
+        return command.fail(error, ExitUsage);
     const bool header = db.settings().dbExportItem && !options.has("--no-header");
     db::ExportResult result = db::ExportDatabase(db.data(), options.positional[1], header);
     if (!result.ok())
-        return fail(ctx, "export", result.error, ExitSomeFailed);
+        return command.fail(result.error, ExitSomeFailed);
     if (ctx.json)
         ctx.out << "{\"path\":" << JsonString(result.path.string()) << ",\"records\":" << result.records
                 << "}\n";
@@ -242,44 +225,39 @@ int runExportCommand(CliContext& ctx, const std::vector<std::string>& args) {
 }
 
 int runDeleteByFileCommand(CliContext& ctx, const std::vector<std::string>& args) {
-    if (helpAsked(args)) {
-        ctx.out << DeleteUsage;
-        return ExitDone;
-    }
+    const CliCommand command(ctx, "delete-by-file", DeleteUsage);
     ParsedOptions options;
     std::vector<std::string> values = ReadValues;
     values.insert(values.end(), {"--field", "--column"});
-    if (std::string error; !ParseOptions(args, ReadFlags, values, options, error))
-        return usage(ctx, "delete-by-file", error, DeleteUsage);
+    if (auto done = command.parse(args, ReadFlags, values, options))
+        return *done;
     if (options.positional.size() != 2)
-        return usage(ctx, "delete-by-file", "delete-by-file takes a database and a file", DeleteUsage);
+        return command.usageError("delete-by-file takes a database and a file");
     auto caption = options.value("--field");
     auto columnText = options.value("--column");
     if (!caption || !columnText)
-        return usage(ctx, "delete-by-file", "--field and --column are required", DeleteUsage);
+        return command.usageError("--field and --column are required");
     std::vector<int> column;
     if (std::string error; !ParseColumnList(*columnText, column, error) || column.size() != 1)
-        return usage(ctx, "delete-by-file", "--column takes one column number from 1", DeleteUsage);
+        return command.usageError("--column takes one column number from 1");
 
     CliDatabase db(ctx);
     db::ImportRows table;
     if (std::string error; !ReadImportFile(options.positional[1], options, db.settings(), table, error))
-        return fail(ctx, "delete-by-file", error, ExitUsage);
+        return command.fail(error, ExitUsage);
     std::string error;
     if (!db.openForChange(options.positional[0], error))
-        return fail(ctx, "delete-by-file", error, ExitUsage);
+        return command.fail(error, ExitUsage);
     if (!db::FieldByCaption(db.data(), *caption))
-        return fail(ctx, "delete-by-file", "no field of the database has the caption \"" + *caption + "\"",
-                    ExitUsage);
+        return command.fail("no field of the database has the caption \"" + *caption + "\"", ExitUsage);
     db::DeleteByValuesResult result;
     try {
         result = db::DeleteByValues(db.data(), *caption, db::ColumnValues(table, column.front()));
     } catch (const std::exception& e) {
-        return fail(ctx, "delete-by-file", std::string("the records could not be deleted: ") + e.what(),
-                    ExitSomeFailed);
+        return command.fail(std::string("the records could not be deleted: ") + e.what(), ExitSomeFailed);
     }
     if (result.deleted > 0 && !db.saveBack(error))
-        return fail(ctx, "delete-by-file", error, ExitSomeFailed);
+        return command.fail(error, ExitSomeFailed);
     if (ctx.json)
         ctx.out << "{\"deleted\":" << result.deleted << "}\n";
     else

@@ -1,5 +1,5 @@
 // corvane-cli check-bounces | check-unsubscribes
-#include "CliContext.h"
+#include "CliCommand.h"
 #include "CliDatabase.h"
 #include "Json.h"
 #include "app/Folders.h"
@@ -11,9 +11,6 @@
 #include "settings/Settings.h"
 
 #include <atomic>
-#include <chrono>
-#include <csignal>
-#include <thread>
 
 namespace corvane::cli {
 
@@ -51,12 +48,6 @@ Exit status: 0 completed, 1 a POP3 error ended the check, 2 bad usage or incompl
 3 no connection to the server, 4 stopped.
 )";
 
-volatile std::sig_atomic_t g_interrupted = 0;
-
-extern "C" void OnInterrupt(int) {
-    g_interrupted = 1;
-}
-
 /// Prints the status texts on standard error and remembers when the run is over.
 class CliCheckObserver : public mailbox::CheckObserver {
 public:
@@ -92,6 +83,7 @@ const char* StatusName(CheckStatus status) {
     }
 }
 
+// The exit code of a check: one for every way it can end.
 int ExitCodeOf(CheckStatus status) {
     switch (status) {
     case CheckStatus::Completed:
@@ -122,33 +114,17 @@ void PrintResult(CliContext& ctx, const mailbox::CheckResult& r) {
 }
 
 int RunCheck(CliContext& ctx, CheckKind kind, const std::vector<std::string>& args) {
-    const char* name = kind == CheckKind::ReturnedMail ? "check-bounces" : "check-unsubscribes";
-    const char* usage = kind == CheckKind::ReturnedMail ? BouncesUsage : UnsubscribesUsage;
-    auto usageError = [&](const std::string& message) {
-        ctx.err << "corvane-cli " << name << ": " << message << "\n" << usage;
-        return ExitUsage;
-    };
-    bool save = false;
-    std::vector<std::string> positional;
-    for (const auto& a : args) {
-        if (a == "--help" || a == "-h") {
-            ctx.out << usage;
-            return ExitDone;
-        }
-        if (a == "--save")
-            save = true;
-        else if (a.rfind("--", 0) == 0)
-            return usageError("unknown option " + a);
-        else
-            positional.push_back(a);
-    }
-    if (positional.size() != 1)
-        return usageError("one recipient database file is needed");
-    const fs::path source = positional[0];
-    if (!fs::is_regular_file(source)) {
-        ctx.err << "corvane-cli " << name << ": " << source.string() << " does not exist or is not a file.\n";
-        return ExitUsage;
-    }
+    const CliCommand command(ctx, kind == CheckKind::ReturnedMail ? "check-bounces" : "check-unsubscribes",
+                             kind == CheckKind::ReturnedMail ? BouncesUsage : UnsubscribesUsage);
+    ParsedOptions options;
+    if (auto done = command.parse(args, {"--save"}, {}, options))
+        return *done;
+    const bool save = options.has("--save");
+    if (options.positional.size() != 1)
+        return command.usageError("one recipient database file is needed");
+    const fs::path source = options.positional[0];
+    if (!fs::is_regular_file(source))
+        return command.fail(source.string() + " does not exist or is not a file.", ExitUsage);
 
     const settings::Settings s = settings::LoadSettings(ctx.settingsPath());
     const bool complete = kind == CheckKind::ReturnedMail ? mailbox::ReturnedMailSettingsComplete(s)
@@ -161,13 +137,13 @@ int RunCheck(CliContext& ctx, CheckKind kind, const std::vector<std::string>& ar
         return ExitUsage;
     }
 
+    // Ctrl+C asks the worker to stop after the message in hand.
+    const CancelSignals signals;
     // A working copy; a project file stands for its embedded database and is written back whole.
     CliDatabase database(ctx);
     std::string openError;
-    if (!database.openForChange(source, openError)) {
-        ctx.err << "corvane-cli " << name << ": " << openError << "\n";
-        return ExitUsage;
-    }
+    if (!database.openForChange(source, openError))
+        return command.fail(openError, ExitUsage);
     db::TDbData& data = database.data();
 
     app::SetLogSwitch(true);
@@ -183,38 +159,26 @@ int RunCheck(CliContext& ctx, CheckKind kind, const std::vector<std::string>& ar
     }
     check->setLogFile(ctx.dataDir / "log.txt");
 
-    // Ctrl+C asks the worker to stop after the message in hand.
-    g_interrupted = 0;
-    struct sigaction action {};
-    struct sigaction previous {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previous);
     check->Start();
-    while (!observer.done()) {
-        if (g_interrupted)
-            check->RequestStop();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    signals.waitFor([&] { return observer.done(); }, [&] { check->RequestStop(); });
     check->Wait();
-    sigaction(SIGINT, &previous, nullptr);
     const mailbox::CheckResult result = check->Result();
     check.reset();
 
-    int rc = ExitCodeOf(result.status);
     const bool databaseActed =
         result.status == CheckStatus::Completed || result.status == CheckStatus::Stopped;
+    bool saved = true;
     if (save && databaseActed) {
         std::string saveError;
         if (!database.saveBack(saveError)) {
-            ctx.err << "corvane-cli " << name << ": " << saveError << "\n";
-            rc = ExitSomeFailed;
+            command.warn(saveError);
+            saved = false;
         }
     } else if (!save && result.count > 0) {
         ctx.err << "(" << source.string() << " was not changed; --save keeps the result)\n";
     }
     PrintResult(ctx, result);
-    return rc;
+    return ExitCodeAfterSave(ExitCodeOf(result.status), saved);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // corvane-cli project create | show
-#include "CliContext.h"
+#include "CliCommand.h"
 #include "CliDatabase.h"
 #include "Json.h"
 #include "app/Folders.h"
@@ -40,16 +40,6 @@ show    prints the header fields, body, attachments, HTML template and files, pr
 
 const char* const ConditionNames[] = {"match above text", "include above text", "don't include above text"};
 
-int usageError(CliContext& ctx, const std::string& message) {
-    ctx.err << "corvane-cli project: " << message << "\n" << ProjectUsage;
-    return ExitUsage;
-}
-
-int inputError(CliContext& ctx, const std::string& command, const std::string& message) {
-    ctx.err << "corvane-cli project " << command << ": " << message << "\n";
-    return ExitUsage;
-}
-
 bool isUtf8(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
         auto c = static_cast<unsigned char>(s[i]);
@@ -69,16 +59,11 @@ bool isUtf8(std::string_view s) {
 }
 
 // The Windows code page of the charset chosen by --charset, or of the setting "Encode"; -1 when unknown.
-int codePageFor(const std::map<std::string, std::vector<std::string>>& options, const settings::Settings& s) {
+int codePageFor(const ParsedOptions& options, const settings::Settings& s) {
     int row = s.encode >= 0 && s.encode < charset::CharsetCount ? s.encode : 0;
-    if (auto it = options.find("--charset"); it != options.end())
-        row = charset::CharsetRowByName(it->second.back());
+    if (auto name = options.value("--charset"))
+        row = charset::CharsetRowByName(*name);
     return row < 0 ? -1 : charset::CharsetTable()[static_cast<size_t>(row)].windowsCodePage;
-}
-
-std::string option(const std::map<std::string, std::vector<std::string>>& options, const std::string& name) {
-    auto it = options.find(name);
-    return it == options.end() ? std::string() : it->second.back();
 }
 
 // Fills `data` with the database to embed: the one of `source` (.klb, or a project's), else an empty one.
@@ -111,79 +96,81 @@ std::string prepareDatabase(db::TDbData& data, const std::string& source) {
     }
 }
 
-int projectCreate(CliContext& ctx, const std::vector<std::string>& positional,
-                  const std::map<std::string, std::vector<std::string>>& options) {
+int projectCreate(const CliCommand& command, const ParsedOptions& options) {
+    CliContext& ctx = command.ctx();
+    const CliCommand create = command.sub("create");
+    const std::vector<std::string>& positional = options.positional;
     if (positional.size() != 1)
-        return usageError(ctx, "create takes one project file");
+        return command.usageError("create takes one project file");
     const fs::path target = positional[0];
     if (fs::exists(target))
-        return inputError(ctx, "create", target.string() + " already exists; nothing was changed.");
+        return create.fail(target.string() + " already exists; nothing was changed.", ExitUsage);
     for (const char* required : {"--sender-address", "--sender-name", "--recipient", "--subject"})
-        if (!options.count(required))
-            return usageError(ctx, std::string(required) + " is required");
+        if (!options.value(required))
+            return command.usageError(std::string(required) + " is required");
     const settings::Settings s = settings::LoadSettings(ctx.settingsPath());
     const int codePage = codePageFor(options, s);
     if (codePage < 0)
-        return usageError(ctx, "--charset must be a MIME name of the charset table or a row number 0 to 22");
+        return command.usageError(
+            "--charset must be a MIME name of the charset table or a row number 0 to 22");
 
     mail::MailDocument doc;
-    doc.senderAddress = option(options, "--sender-address");
-    doc.senderName = option(options, "--sender-name");
-    doc.recipient = option(options, "--recipient");
-    doc.subject = option(options, "--subject");
+    doc.senderAddress = options.text("--sender-address");
+    doc.senderName = options.text("--sender-name");
+    doc.recipient = options.text("--recipient");
+    doc.subject = options.text("--subject");
     for (const std::string* text : {&doc.senderAddress, &doc.senderName, &doc.recipient, &doc.subject})
         if (!isUtf8(*text))
-            return inputError(ctx, "create", "the header texts must be UTF-8.");
-    if (std::string body = option(options, "--body-file"); !body.empty()) {
+            return create.fail("the header texts must be UTF-8.", ExitUsage);
+    if (std::string body = options.text("--body-file"); !body.empty()) {
         std::string why;
         auto text = mail::ReadWholeFile(body, &why);
         if (!text)
-            return inputError(ctx, "create", why);
+            return create.fail(why, ExitUsage);
         if (!isUtf8(*text))
-            return inputError(ctx, "create", body + " is not UTF-8 text.");
+            return create.fail(body + " is not UTF-8 text.", ExitUsage);
         doc.textBody = std::move(*text);
     }
-    fs::path htmlDir = option(options, "--html-dir");
+    fs::path htmlDir = options.text("--html-dir");
     if (!htmlDir.empty()) {
         std::error_code ec;
         if (!fs::is_regular_file(htmlDir / "index.html", ec))
-            return inputError(ctx, "create", htmlDir.string() + " holds no index.html.");
+            return create.fail(htmlDir.string() + " holds no index.html.", ExitUsage);
         doc.htmlTemplate = fs::weakly_canonical(fs::absolute(htmlDir), ec).filename().string();
         if (doc.htmlTemplate.empty())
             doc.htmlTemplate = "HTML";
     }
-    if (auto it = options.find("--attach"); it != options.end()) {
+    if (auto it = options.values.find("--attach"); it != options.values.end()) {
         for (const std::string& file : it->second) {
             std::error_code ec;
             if (!fs::is_regular_file(file, ec))
-                return inputError(ctx, "create",
-                                  "the attachment " + file + " does not exist or is not a file.");
+                return create.fail("the attachment " + file + " does not exist or is not a file.", ExitUsage);
             doc.attachments.push_back(fs::absolute(file).lexically_normal().string());
         }
     }
 
     CliDbObserver observer(ctx.err);
     db::TDbData data(CliDbConfig(ctx, s), &observer);
-    if (std::string why = prepareDatabase(data, option(options, "--db")); !why.empty()) {
+    if (std::string why = prepareDatabase(data, options.text("--db")); !why.empty()) {
         data.DbDisconnect(true);
-        return inputError(ctx, "create", why);
+        return create.fail(why, ExitUsage);
     }
     std::int64_t records = data.CountRecords();
     mail::MailFileResult saved = mail::SaveMailFile(target, doc, codePage, htmlDir, data);
     data.DbDisconnect(true);
     if (!saved.ok)
-        return inputError(ctx, "create",
-                          saved.message + (saved.detail.empty() ? "" : " " + saved.detail) +
-                              " Nothing was written.");
+        return create.fail(saved.message + (saved.detail.empty() ? "" : " " + saved.detail) +
+                               " Nothing was written.",
+                           ExitUsage);
 
-    if (options.count("--reply-to")) {
+    if (options.value("--reply-to")) {
         settings::CIniFile ini(ctx.settingsPath());
         ini.SetDiagnosticOutput(stderr);
         ini.Load();
-        if (!ini.SetText("SETUP", "ReplyTo", option(options, "--reply-to")) || !ini.Save())
-            return inputError(ctx, "create",
-                              "the project was written, but the Reply-To address could not be "
-                              "stored in the settings file.");
+        if (!ini.SetText("SETUP", "ReplyTo", options.text("--reply-to")) || !ini.Save())
+            return create.fail("the project was written, but the Reply-To address could not be stored in the "
+                               "settings file.",
+                               ExitSomeFailed);
         ctx.err << "Reply-To is a standard setting: stored in " << ctx.settingsPath().string() << ".\n";
     }
     if (ctx.json)
@@ -287,21 +274,24 @@ void printText(CliContext& ctx, const mail::ParsedMailFile& p, std::optional<std
         o << "\n";
 }
 
-int projectShow(CliContext& ctx, const std::vector<std::string>& positional,
-                const std::map<std::string, std::vector<std::string>>& options) {
+int projectShow(const CliCommand& command, const ParsedOptions& options) {
+    CliContext& ctx = command.ctx();
+    const CliCommand show = command.sub("show");
+    const std::vector<std::string>& positional = options.positional;
     if (positional.size() != 1)
-        return usageError(ctx, "show takes one project file");
+        return command.usageError("show takes one project file");
     const settings::Settings s = settings::LoadSettings(ctx.settingsPath());
     const int codePage = codePageFor(options, s);
     if (codePage < 0)
-        return usageError(ctx, "--charset must be a MIME name of the charset table or a row number 0 to 22");
+        return command.usageError(
+            "--charset must be a MIME name of the charset table or a row number 0 to 22");
     std::string why;
     auto bytes = mail::ReadWholeFile(positional[0], &why);
     if (!bytes)
-        return inputError(ctx, "show", why);
+        return show.fail(why, ExitUsage);
     auto parsed = mail::ParseMailFile(*bytes, codePage, &why);
     if (!parsed)
-        return inputError(ctx, "show", positional[0] + ": " + app::LoadResString(146) + " " + why);
+        return show.fail(positional[0] + ": " + app::LoadResString(146) + " " + why, ExitUsage);
     std::optional<std::int64_t> records;
     if (parsed->databaseOffset) {
         CliDbObserver observer(ctx.err);
@@ -316,7 +306,7 @@ int projectShow(CliContext& ctx, const std::vector<std::string>& positional,
         }
         data.DbDisconnect(true);
         if (!read)
-            return inputError(ctx, "show", positional[0] + ": " + why);
+            return show.fail(positional[0] + ": " + why, ExitUsage);
     }
     if (ctx.json)
         printJson(ctx, *parsed, records);
@@ -328,13 +318,9 @@ int projectShow(CliContext& ctx, const std::vector<std::string>& positional,
 } // namespace
 
 int runProjectCommand(CliContext& ctx, const std::vector<std::string>& args) {
+    const CliCommand command(ctx, "project", ProjectUsage);
     if (args.empty())
-        return usageError(ctx, "which project command?");
-    if (args[0] == "--help" || args[0] == "-h" ||
-        (args.size() > 1 && (args[1] == "--help" || args[1] == "-h"))) {
-        ctx.out << ProjectUsage;
-        return ExitDone;
-    }
+        return command.usageError("which project command?");
     const std::map<std::string, std::vector<std::string>> allowed = {
         {"create",
          {"--sender-address", "--sender-name", "--recipient", "--subject", "--body-file", "--html-dir",
@@ -342,24 +328,16 @@ int runProjectCommand(CliContext& ctx, const std::vector<std::string>& args) {
         {"show", {"--charset"}},
     };
     auto a = allowed.find(args[0]);
-    if (a == allowed.end())
-        return usageError(ctx, "unknown project command \"" + args[0] + "\"");
-    std::vector<std::string> positional;
-    std::map<std::string, std::vector<std::string>> options;
-    for (size_t i = 1; i < args.size(); ++i) {
-        if (args[i].rfind("--", 0) != 0) {
-            positional.push_back(args[i]);
-            continue;
-        }
-        if (std::find(a->second.begin(), a->second.end(), args[i]) == a->second.end())
-            return usageError(ctx, "unknown option " + args[i] + " for project " + args[0]);
-        if (i + 1 >= args.size())
-            return usageError(ctx, args[i] + " needs a value");
-        options[args[i]].push_back(args[i + 1]);
-        ++i;
+    if (a == allowed.end()) {
+        if (auto shown = command.help(args))
+            return *shown;
+        return command.usageError("unknown project command \"" + args[0] + "\"");
     }
-    return args[0] == "create" ? projectCreate(ctx, positional, options)
-                               : projectShow(ctx, positional, options);
+    ParsedOptions options;
+    if (auto done =
+            command.parse({args.begin() + 1, args.end()}, {}, a->second, options, "project " + args[0]))
+        return *done;
+    return args[0] == "create" ? projectCreate(command, options) : projectShow(command, options);
 }
 
 } // namespace corvane::cli

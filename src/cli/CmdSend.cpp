@@ -1,10 +1,10 @@
 // corvane-cli send | preview
-#include "CliContext.h"
+#include "CliCommand.h"
 #include "CliDatabase.h"
-#include "CliOptions.h"
 #include "app/Folders.h"
 #include "app/LogWriter.h"
 #include "app/StringTable.h"
+#include "app/TextId.h"
 #include "charset/CharsetTable.h"
 #include "compose/BuildMessage.h"
 #include "compose/ComposeCache.h"
@@ -14,12 +14,8 @@
 #include "transmit/LoadSendRecords.h"
 #include "transmit/MessageInputs.h"
 
-#include <atomic>
-#include <chrono>
-#include <csignal>
 #include <fstream>
 #include <iostream>
-#include <thread>
 #include <unistd.h>
 
 namespace corvane::cli {
@@ -42,13 +38,10 @@ send     sends the project's mail with the standard server settings of the setti
 preview  writes the message exactly as send would transmit it for record N (1-based, in the order of the
          send selection; default 1), or with --all --out DIR one .eml file per record.
 --charset takes a MIME name of the character set table or a row number (default: the setting "Encode").
-Exit status: 0 done, 1 some mails failed, 2 bad usage or unreadable input, 3 no connection, 4 cancelled.
+Exit status: 0 done, 1 some mails failed or --save could not write the results, 2 bad usage or
+unreadable input (nothing sent), 3 no connection (at the start, or lost on the way and not regained),
+4 cancelled.
 )";
-
-std::atomic<bool> g_interrupted{false};
-extern "C" void onInterrupt(int) {
-    g_interrupted = true;
-}
 
 // Prints log lines and progress; questions get the answers that keep a run without a person going.
 class CliSendObserver : public transmit::SendObserver, public app::LogObserver {
@@ -125,40 +118,53 @@ bool parseMode(const std::string& text, transmit::SelectionMode& mode, std::stri
     return true;
 }
 
-std::string get(const ParsedOptions& parsed, const std::string& name) {
-    return parsed.value(name).value_or(std::string());
+// The text that ends a run, and its exit code: one of each for every way a run can end.
+int EndOfRunText(transmit::RunResult result) {
+    switch (result) {
+    case transmit::RunResult::Complete:
+        return app::text::TransmissionComplete;
+    case transmit::RunResult::Cancelled:
+        return app::text::TransmissionCancelled;
+    default:
+        return app::text::SomeMailsNotSent;
+    }
 }
 
-int usageError(CliContext& ctx, const std::string& command, const std::string& message) {
-    ctx.err << "corvane-cli " << command << ": " << message << "\n" << SendUsage;
-    return ExitUsage;
+int ExitCodeOf(transmit::RunResult result) {
+    switch (result) {
+    case transmit::RunResult::Complete:
+        return ExitDone;
+    case transmit::RunResult::Cancelled:
+        return ExitCancelled;
+    case transmit::RunResult::NoConnection:
+        return ExitNoConnection;
+    default: // SomeFailed; DatabaseFailed, a result the database refused (the run has told why)
+        return ExitSomeFailed;
+    }
 }
 
 } // namespace
 
 int runSendCommand(CliContext& ctx, const std::vector<std::string>& args) {
+    const CliCommand command(ctx, "send", SendUsage);
     ParsedOptions parsed;
-    std::string error;
-    if (!ParseOptions(args, {"--save", "--help", "-h"}, {"--mode", "--test", "--policy", "--charset"}, parsed,
-                      error))
-        return usageError(ctx, "send", error);
-    if (parsed.has("--help") || parsed.has("-h")) {
-        ctx.out << SendUsage;
-        return ExitDone;
-    }
+    if (auto done = command.parse(args, {"--save"}, {"--mode", "--test", "--policy", "--charset"}, parsed))
+        return *done;
     if (parsed.positional.size() != 1)
-        return usageError(ctx, "send", "send takes one project file");
+        return command.usageError("send takes one project file");
     transmit::SelectionMode mode;
     std::string group, contains;
-    if (!parseMode(get(parsed, "--mode"), mode, group, contains))
-        return usageError(ctx, "send", "--mode must be all, selected, unsent, group=NAME or contains=TEXT");
-    const std::string policy = get(parsed, "--policy");
+    if (!parseMode(parsed.text("--mode"), mode, group, contains))
+        return command.usageError("--mode must be all, selected, unsent, group=NAME or contains=TEXT");
+    const std::string policy = parsed.text("--policy");
     if (!policy.empty() && policy != "ignore" && policy != "stop")
-        return usageError(ctx, "send", "--policy must be ignore or stop");
+        return command.usageError("--policy must be ignore or stop");
 
+    // Ctrl+C from here on turns into the progress window's Cancel.
+    const CancelSignals signals;
     const fs::path path = parsed.positional[0];
     OpenProject project(ctx);
-    if (!openProject(ctx, path, get(parsed, "--charset"), project))
+    if (!openProject(ctx, path, parsed.text("--charset"), project))
         return ExitUsage;
     std::ostream& lines = ctx.json ? ctx.err : ctx.out;
     const fs::path logPath = ctx.dataDir / "log.txt";
@@ -170,7 +176,7 @@ int runSendCommand(CliContext& ctx, const std::vector<std::string>& args) {
     else if (policy == "stop")
         request.errorPolicy = transmit::ErrorPolicy::Terminate;
     if (parsed.value("--test").has_value()) {
-        request.recipientLine = get(parsed, "--test");
+        request.recipientLine = parsed.text("--test");
         request.databaseMode = false;
     }
     if (request.recipientLine.empty()) {
@@ -195,72 +201,48 @@ int runSendCommand(CliContext& ctx, const std::vector<std::string>& args) {
 
     CliSendObserver observer(lines, ctx.err);
     app::SetLogObserver(&observer);
-    g_interrupted = false;
-    auto previous = std::signal(SIGINT, onInterrupt);
     transmit::CMailSendThread thread(request, records, project.data, observer);
     thread.start();
-    bool cancelled = false;
-    // The run ends by itself; Ctrl+C turns into the progress window's Cancel.
-    while (!thread.finished()) {
-        if (g_interrupted && !cancelled) {
-            cancelled = true;
-            thread.cancel();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    signals.waitFor([&] { return thread.finished(); }, [&] { thread.cancel(); });
     thread.wait();
-    std::signal(SIGINT, previous);
     app::SetLogObserver(nullptr);
 
     const transmit::RunResult result = thread.result();
-    // A result the database refused ends the run as a failure (the run has told why).
-    const bool failed =
-        result == transmit::RunResult::SomeFailed || result == transmit::RunResult::DatabaseFailed;
-    ctx.err << app::LoadResString(failed                                     ? 292
-                                  : result == transmit::RunResult::Cancelled ? 293
-                                                                             : 291)
-            << "\n";
+    ctx.err << app::LoadResString(EndOfRunText(result)) << "\n";
+    bool saved = true;
     if (parsed.has("--save")) {
-        auto saved = mail::SaveMailFile(path, project.document, transmit::CodePageOfRow(project.charsetRow),
-                                        project.htmlFolder, *project.data);
-        if (!saved.ok) {
-            ctx.err << "corvane-cli send: the results could not be saved into " << path.string() << ": "
-                    << saved.message << "\n";
-            return ExitUsage;
+        auto written = mail::SaveMailFile(path, project.document, transmit::CodePageOfRow(project.charsetRow),
+                                          project.htmlFolder, *project.data);
+        if (!written.ok) {
+            command.warn("the results of this run could not be saved into " + path.string() + " (" +
+                         written.message + "); the file is left as it was.");
+            saved = false;
         }
     }
-    if (result == transmit::RunResult::Cancelled)
-        return ExitCancelled;
-    if (failed)
-        return thread.total() == 0 ? ExitNoConnection : ExitSomeFailed;
-    return ExitDone;
+    return ExitCodeAfterSave(ExitCodeOf(result), saved);
 }
 
 int runPreviewCommand(CliContext& ctx, const std::vector<std::string>& args) {
+    const CliCommand command(ctx, "preview", SendUsage);
     ParsedOptions parsed;
-    std::string error;
-    if (!ParseOptions(args, {"--all", "--help", "-h"}, {"--record", "--out", "--charset"}, parsed, error))
-        return usageError(ctx, "preview", error);
-    if (parsed.has("--help") || parsed.has("-h")) {
-        ctx.out << SendUsage;
-        return ExitDone;
-    }
+    if (auto done = command.parse(args, {"--all"}, {"--record", "--out", "--charset"}, parsed))
+        return *done;
     if (parsed.positional.size() != 1)
-        return usageError(ctx, "preview", "preview takes one project file");
+        return command.usageError("preview takes one project file");
     const bool all = parsed.has("--all");
     if (all && (parsed.value("--record").has_value() || !parsed.value("--out").has_value()))
-        return usageError(ctx, "preview", "--all needs --out DIR and no --record");
+        return command.usageError("--all needs --out DIR and no --record");
     long recordNumber = 1;
     if (parsed.value("--record").has_value()) {
         char* end = nullptr;
-        const std::string text = get(parsed, "--record");
+        const std::string text = parsed.text("--record");
         recordNumber = std::strtol(text.c_str(), &end, 10);
         if (text.empty() || *end != '\0' || recordNumber < 1)
-            return usageError(ctx, "preview", "--record must be a number from 1");
+            return command.usageError("--record must be a number from 1");
     }
 
     OpenProject project(ctx);
-    if (!openProject(ctx, parsed.positional[0], get(parsed, "--charset"), project))
+    if (!openProject(ctx, parsed.positional[0], parsed.text("--charset"), project))
         return ExitUsage;
     transmit::SendRequest request =
         transmit::MakeSendRequest(project.document, project.settings, project.data->Captions(),
@@ -272,11 +254,11 @@ int runPreviewCommand(CliContext& ctx, const std::vector<std::string>& args) {
     auto merge = transmit::MakeMerge(request, records);
     const std::size_t total = request.databaseMode ? records.Count() : 1;
     if (!all && static_cast<std::size_t>(recordNumber) > total) {
-        ctx.err << "corvane-cli preview: the mail has " << total << " message(s); there is no record "
-                << recordNumber << ".\n";
-        return ExitUsage;
+        return command.fail("the mail has " + std::to_string(total) + " message(s); there is no record " +
+                                std::to_string(recordNumber) + ".",
+                            ExitUsage);
     }
-    const fs::path out = get(parsed, "--out");
+    const fs::path out = parsed.text("--out");
     if (!out.empty())
         fs::create_directories(out);
     compose::ComposeCache cache;
@@ -290,9 +272,8 @@ int runPreviewCommand(CliContext& ctx, const std::vector<std::string>& args) {
         try {
             bytes = compose::BuildMessage(input, cache).serialize(cache);
         } catch (const compose::ComposeError& e) {
-            ctx.err << "corvane-cli preview: message " << i + 1 << ": " << e.what() << " (" << e.path()
-                    << ")\n";
-            return ExitSomeFailed;
+            return command.fail("message " + std::to_string(i + 1) + ": " + e.what() + " (" + e.path() + ")",
+                                ExitSomeFailed);
         }
         if (out.empty()) {
             ctx.out << bytes;
@@ -303,8 +284,7 @@ int runPreviewCommand(CliContext& ctx, const std::vector<std::string>& args) {
         std::ofstream file(out / name, std::ios::binary | std::ios::trunc);
         file << bytes;
         if (!file) {
-            ctx.err << "corvane-cli preview: cannot write " << (out / name).string() << "\n";
-            return ExitUsage;
+            return command.fail("cannot write " + (out / name).string(), ExitUsage);
         }
     }
     if (!out.empty() && !ctx.json)

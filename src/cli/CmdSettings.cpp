@@ -1,6 +1,6 @@
 // corvane-cli settings: read and write single keys of the settings file.
 
-#include "CliContext.h"
+#include "CliCommand.h"
 #include "Json.h"
 
 #include "app/PasswordEncoding.h"
@@ -38,11 +38,6 @@ constexpr const char* kHelp =
     "Section and key names are matched without regard to letter case. With --json, get prints\n"
     "{\"section\":...,\"key\":...,\"value\":...}.\n";
 
-int usageError(CliContext& ctx, const std::string& message) {
-    ctx.err << "corvane-cli settings: " << message << "\n" << kUsage;
-    return ExitUsage;
-}
-
 // Why `section`/`key` cannot be stored in the file, or nothing when they can.
 std::optional<std::string> badName(std::string_view section, std::string_view key) {
     if (section.find_first_of("\r\n") != std::string_view::npos)
@@ -73,29 +68,28 @@ std::optional<std::string> badValue(ValueKind kind, std::string_view value) {
 
 // Loads the settings file; a read that stopped early is reported on the error stream (never on the output
 // stream, which may carry JSON).
-void loadFile(CliContext& ctx, CIniFile& ini) {
+void loadFile(const CliCommand& command, CIniFile& ini) {
     ini.SetDiagnosticOutput(stderr);
     (void)ini.Load();
     if (ini.StoppedEarly())
-        ctx.err << "corvane-cli settings: " << ini.Path().string()
-                << " could not be read past a line starting with a control character\n";
+        command.warn(ini.Path().string() +
+                     " could not be read past a line starting with a control character");
 }
 
-int saveFile(CliContext& ctx, CIniFile& ini) {
+int saveFile(const CliCommand& command, CIniFile& ini) {
     bool backup = ini.StoppedEarly();
-    if (!ini.Save()) {
-        ctx.err << "corvane-cli settings: cannot write " << ini.Path().string() << ": "
-                << ini.LastError().message() << "\n";
-        return ExitSomeFailed;
-    }
+    if (!ini.Save())
+        return command.fail("cannot write " + ini.Path().string() + ": " + ini.LastError().message(),
+                            ExitSomeFailed);
     if (backup)
-        ctx.err << "corvane-cli settings: the file as it was is kept as " << ini.Path().string() << ".bak\n";
+        command.warn("the file as it was is kept as " + ini.Path().string() + ".bak");
     return ExitDone;
 }
 
-int runGet(CliContext& ctx, const std::string& section, const std::string& key) {
+int runGet(const CliCommand& command, const std::string& section, const std::string& key) {
+    CliContext& ctx = command.ctx();
     CIniFile ini(ctx.settingsPath());
-    loadFile(ctx, ini);
+    loadFile(command, ini);
     std::string value;
     if (int k = ini.FindKey(ini.FindSection(section), key); k >= 0)
         value = ini.KeyValue(ini.FindSection(section), k);
@@ -109,22 +103,24 @@ int runGet(CliContext& ctx, const std::string& section, const std::string& key) 
     return ExitDone;
 }
 
-int runSet(CliContext& ctx, const std::string& section, const std::string& key, const std::string& value) {
+int runSet(const CliCommand& command, const std::string& section, const std::string& key,
+           const std::string& value) {
+    CliContext& ctx = command.ctx();
     if (auto problem = badName(section, key))
-        return usageError(ctx, *problem);
+        return command.usageError(*problem);
     const KeyInfo* info = settings::FindKeyInfo(section, key);
     ValueKind kind = info ? info->kind : ValueKind::Text;
     if (kind == ValueKind::EncodedPassword || kind == ValueKind::PlainPassword)
-        return usageError(ctx, section + "/" + key +
-                                   " holds a password; use \"settings set-password\" (passwords are never "
-                                   "taken as command-line arguments)");
+        return command.usageError(section + "/" + key +
+                                  " holds a password; use \"settings set-password\" (passwords are never "
+                                  "taken as command-line arguments)");
     if (auto problem = badValue(kind, value))
-        return usageError(ctx, *problem);
+        return command.usageError(*problem);
     CIniFile ini(ctx.settingsPath());
-    loadFile(ctx, ini);
+    loadFile(command, ini);
     if (!ini.SetText(section, key, value))
-        return usageError(ctx, "this value cannot be stored");
-    return saveFile(ctx, ini);
+        return command.usageError("this value cannot be stored");
+    return saveFile(command, ini);
 }
 
 // Turns terminal echo off while it lives, when standard input is a terminal.
@@ -149,15 +145,16 @@ private:
     bool m_active = false;
 };
 
-int runSetPassword(CliContext& ctx, const std::string& section, const std::string& key) {
+int runSetPassword(const CliCommand& command, const std::string& section, const std::string& key) {
+    CliContext& ctx = command.ctx();
     if (auto problem = badName(section, key))
-        return usageError(ctx, *problem);
+        return command.usageError(*problem);
     const KeyInfo* info = settings::FindKeyInfo(section, key);
     // Keys of the table keep their own form: the server passwords are encoded, the unsubscribe mailbox
     // and database passwords are read back as typed. Any other key gets the encoded form.
     ValueKind kind = info ? info->kind : ValueKind::EncodedPassword;
     if (kind != ValueKind::EncodedPassword && kind != ValueKind::PlainPassword)
-        return usageError(ctx, section + "/" + key + " is not a password; use \"settings set\"");
+        return command.usageError(section + "/" + key + " is not a password; use \"settings set\"");
 
     bool terminal = &ctx.in == &std::cin && ::isatty(STDIN_FILENO);
     std::string secret;
@@ -169,52 +166,49 @@ int runSetPassword(CliContext& ctx, const std::string& section, const std::strin
         if (terminal)
             ctx.err << "\n";
         if (!got)
-            return usageError(ctx, "no password on standard input");
+            return command.usageError("no password on standard input");
     }
     if (!secret.empty() && secret.back() == '\r')
         secret.pop_back();
     if (secret.find_first_of("\r\n") != std::string::npos)
-        return usageError(ctx, "a password cannot hold a line break");
+        return command.usageError("a password cannot hold a line break");
 
     CIniFile ini(ctx.settingsPath());
-    loadFile(ctx, ini);
+    loadFile(command, ini);
     std::string stored = kind == ValueKind::EncodedPassword ? app::EncodePassword(secret) : secret;
     if (!ini.SetText(section, key, stored))
-        return usageError(ctx, "this password cannot be stored");
-    return saveFile(ctx, ini);
-}
-
-bool isHelp(const std::string& word) {
-    return word == "--help" || word == "-h" || word == "help";
+        return command.usageError("this password cannot be stored");
+    return saveFile(command, ini);
 }
 
 } // namespace
 
 int runSettingsCommand(CliContext& ctx, const std::vector<std::string>& args) {
+    const CliCommand command(ctx, "settings", kUsage, std::string(kUsage) + "\n" + kHelp);
     if (args.empty())
-        return usageError(ctx, "missing sub-command");
-    if (isHelp(args[0]) || (args.size() > 1 && (args[1] == "--help" || args[1] == "-h"))) {
-        ctx.out << kUsage << "\n" << kHelp;
-        return ExitDone;
-    }
-    const std::string& command = args[0];
-    if (command == "get") {
+        return command.usageError("missing sub-command");
+    if (args[0] == "help")
+        return *command.help({"--help"});
+    if (auto shown = command.help(args))
+        return *shown;
+    const std::string& sub = args[0];
+    if (sub == "get") {
         if (args.size() != 3)
-            return usageError(ctx, "get takes SECTION and KEY");
-        return runGet(ctx, args[1], args[2]);
+            return command.usageError("get takes SECTION and KEY");
+        return runGet(command, args[1], args[2]);
     }
-    if (command == "set") {
+    if (sub == "set") {
         if (args.size() != 4)
-            return usageError(ctx, "set takes SECTION, KEY and VALUE");
-        return runSet(ctx, args[1], args[2], args[3]);
+            return command.usageError("set takes SECTION, KEY and VALUE");
+        return runSet(command, args[1], args[2], args[3]);
     }
-    if (command == "set-password") {
+    if (sub == "set-password") {
         if (args.size() != 3)
-            return usageError(ctx,
-                              "set-password takes SECTION and KEY; the password comes from standard input");
-        return runSetPassword(ctx, args[1], args[2]);
+            return command.usageError(
+                "set-password takes SECTION and KEY; the password comes from standard input");
+        return runSetPassword(command, args[1], args[2]);
     }
-    return usageError(ctx, "unknown sub-command \"" + command + "\"");
+    return command.usageError("unknown sub-command \"" + sub + "\"");
 }
 
 } // namespace corvane::cli

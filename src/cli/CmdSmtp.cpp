@@ -1,6 +1,5 @@
 // corvane-cli smtp-detect | smtp-test
-#include "CliContext.h"
-#include "CliOptions.h"
+#include "CliCommand.h"
 #include "Json.h"
 #include "app/LogWriter.h"
 #include "detect/SmtpDetect.h"
@@ -36,29 +35,20 @@ private:
     std::ostream& m_out;
 };
 
-int usageError(CliContext& ctx, const std::string& message) {
-    ctx.err << "corvane-cli: " << message << "\n" << SmtpUsage;
-    return ExitUsage;
-}
-
 } // namespace
 
 int runSmtpDetectCommand(CliContext& ctx, const std::vector<std::string>& args) {
+    const CliCommand command(ctx, "", SmtpUsage);
     ParsedOptions parsed;
-    std::string error;
-    if (!ParseOptions(args, {"--help", "-h"}, {"--user", "--password-env"}, parsed, error))
-        return usageError(ctx, error);
-    if (parsed.has("--help") || parsed.has("-h")) {
-        ctx.out << SmtpUsage;
-        return ExitDone;
-    }
+    if (auto done = command.parse(args, {}, {"--user", "--password-env"}, parsed))
+        return *done;
     if (parsed.positional.size() != 1 || !parsed.value("--user"))
-        return usageError(ctx, "smtp-detect takes a host and --user");
+        return command.usageError("smtp-detect takes a host and --user");
     std::string password;
     if (auto var = parsed.value("--password-env")) {
         const char* value = std::getenv(var->c_str());
         if (!value)
-            return usageError(ctx, "the environment variable " + *var + " is not set");
+            return command.usageError("the environment variable " + *var + " is not set");
         password = value;
     } else {
         std::getline(ctx.in, password);
@@ -90,15 +80,14 @@ int runSmtpDetectCommand(CliContext& ctx, const std::vector<std::string>& args) 
 }
 
 int runSmtpTestCommand(CliContext& ctx, const std::vector<std::string>& args) {
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        ctx.out << SmtpUsage;
-        return ExitDone;
-    }
+    const CliCommand command(ctx, "", SmtpUsage);
+    if (auto shown = command.help(args))
+        return *shown;
     if (!args.empty())
-        return usageError(ctx, "smtp-test takes no arguments");
+        return command.usageError("smtp-test takes no arguments");
     const settings::Settings s = settings::LoadSettings(ctx.settingsPath());
     if (s.smtpServer.empty())
-        return usageError(ctx, "no SMTP server is set (settings set SETUP SMTPServer HOST)");
+        return command.usageError("no SMTP server is set (settings set SETUP SMTPServer HOST)");
     PrintLog printer(ctx.json ? ctx.err : ctx.out);
     app::SetLogObserver(&printer);
     app::SetLogSwitch(true);

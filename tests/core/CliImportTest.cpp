@@ -25,6 +25,14 @@ protected:
     void write(const char* name, const std::string& text) {
         std::ofstream(root / name, std::ios::binary) << text;
     }
+    // True when process `pid` has `file` open.
+    static bool holdsOpen(pid_t pid, const fs::path& file) {
+        std::error_code ec;
+        for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+            if (fs::read_symlink(fd.path(), ec) == file)
+                return true;
+        return false;
+    }
 };
 
 } // namespace
@@ -146,4 +154,24 @@ TEST_F(CliImportTest, SpreadsheetByWorksheet) {
         << "the active sheet: " << show.out;
     EXPECT_NE(show.out.find("\"fields\":[\"a@x.jp\",\"4\","), std::string::npos) << show.out;
     EXPECT_NE(show.out.find("\"captions\":[\"Mail\",\"Age\","), std::string::npos) << show.out;
+}
+
+TEST_F(CliImportTest, CtrlCStopsAnImportAndLeavesTheDatabaseAsItWas) {
+    ASSERT_EQ(cli("db create " + db).status, 0) << errors();
+    std::string rows;
+    for (int i = 0; i < 200000; ++i)
+        rows += "user" + std::to_string(i) + "@example.com,Name " + std::to_string(i) + ",a third column\n";
+    write("big.csv", rows);
+    const std::string before = read(root / "x.klb");
+
+    const pid_t pid = start({"import", (root / "x.klb").string(), (root / "big.csv").string()});
+    ASSERT_GT(pid, 0);
+    // The file is opened once the database is open: the rows are going in.
+    EXPECT_TRUE(eventually([&] { return holdsOpen(pid, root / "big.csv"); }));
+    ::kill(pid, SIGINT);
+    corvane::test::CliRun run = finish(pid);
+    EXPECT_EQ(run.status, 4) << errors();
+    EXPECT_NE(errors().find("cancelled; "), std::string::npos) << errors();
+    EXPECT_EQ(read(root / "x.klb"), before);
+    EXPECT_TRUE(fs::is_empty(root / "state" / "Corvane")) << "the working copy is removed";
 }

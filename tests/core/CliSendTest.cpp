@@ -6,6 +6,7 @@
 
 using corvane::test::CliFixture;
 using corvane::test::SmtpTestServer;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -37,6 +38,15 @@ protected:
         for (const auto& [key, value] : values)
             ASSERT_EQ(cli(std::string("settings set SETUP ") + key + " " + value).status, 0) << errors();
         ASSERT_EQ(cli("settings set-password SETUP SMTPPassword", "secret\n").status, 0) << errors();
+    }
+    // The send result of each record of p.kly in order ("120": sent, failed, not sent); empty when the
+    // project cannot be read.
+    std::string sentResults() {
+        auto shown = cli("db show " + file("p.kly") + " --json");
+        std::string results;
+        for (size_t at = 0; (at = shown.out.find("\"sent\":", at)) != std::string::npos; at += 7)
+            results += shown.out[at + 7];
+        return results;
     }
 };
 
@@ -101,4 +111,73 @@ TEST_F(CliSendTest, ConnectionTestOnTheStandardSettings) {
     ASSERT_EQ(cli("settings set SETUP SMTPPort 1").status, 0);
     EXPECT_EQ(cli("smtp-test").status, 3);
     EXPECT_NE(read(root / "data" / "log.txt").find("Unable to connect to SMTP server."), std::string::npos);
+}
+
+TEST_F(CliSendTest, EveryWayARunEndsHasItsOwnExitCode) {
+    enum class During { Nothing, ProjectBecomesAFolder, Terminate };
+    struct Case {
+        const char* name;
+        std::vector<std::string> server;
+        During during; // done once the server stalls
+        int status;
+        size_t mails;        // received by the server
+        const char* message; // on standard error
+        const char* results; // sentResults() afterwards
+    };
+    const std::string release = (root / "release").string();
+    const Case cases[] = {
+        {"the server is lost after the first mail",
+         {"--vanish-after", "1"},
+         During::Nothing,
+         3,
+         1,
+         "Was unable to send one or more mails.",
+         "120"},
+        {"the results cannot be saved after every mail went out",
+         {"--stall", "mail", "--release", release},
+         During::ProjectBecomesAFolder,
+         1,
+         3,
+         "the results of this run could not be saved into",
+         ""},
+        {"SIGTERM while the first mail is in hand",
+         {"--stall", "mail"},
+         During::Terminate,
+         4,
+         0,
+         "Mail transmission has been cancelled.",
+         "200"},
+    };
+    makeProject(3);
+    fs::copy_file(root / "p.kly", root / "unsent.kly");
+    ASSERT_EQ(cli("settings set SETUP SMTPServer 127.0.0.1").status, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* name : {"p.kly", "release"})
+            fs::remove_all(root / name);
+        fs::copy_file(root / "unsent.kly", root / "p.kly");
+        SmtpTestServer server(c.server);
+        ASSERT_GT(server.port(), 0) << server.errors();
+        ASSERT_EQ(cli("settings set SETUP SMTPPort " + std::to_string(server.port())).status, 0);
+
+        pid_t pid = start({"send", (root / "p.kly").string(), "--charset", "iso-2022-jp", "--save"});
+        ASSERT_GT(pid, 0);
+        if (c.during != During::Nothing) {
+            EXPECT_TRUE(eventually([&] { return !server.events("stall").empty(); }));
+            if (c.during == During::Terminate) {
+                ::kill(pid, SIGTERM);
+            } else {
+                fs::remove(root / "p.kly");
+                fs::create_directory(root / "p.kly");
+                std::ofstream(root / "release").put('\n');
+            }
+        }
+        auto run = finish(pid);
+        EXPECT_EQ(run.status, c.status) << errors();
+        EXPECT_EQ(server.events("mail").size(), c.mails);
+        EXPECT_NE(errors().find(c.message), std::string::npos) << errors();
+        if (*c.results) {
+            EXPECT_EQ(sentResults(), c.results) << "the results up to the end are saved";
+        }
+    }
 }

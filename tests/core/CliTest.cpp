@@ -77,3 +77,14 @@ TEST_F(CliTest, BadInputIsAUsageErrorAndChangesNothing) {
     EXPECT_EQ(fs::file_size(db), size);
     EXPECT_FALSE(fs::exists(root / "z.klb"));
 }
+
+TEST_F(CliTest, AProjectWrittenBeforeItsReplyToFailedIsNoUsageError) {
+    fs::create_directories(root / "data" / "Corvane.ini"); // the settings file cannot be written
+    corvane::test::CliRun run =
+        cli("project create " + file("p.kly") +
+            " --sender-address a@example.com --sender-name A --recipient b@example.com"
+            " --subject S --reply-to r@example.com");
+    EXPECT_EQ(run.status, 1) << "2 would say that nothing changed";
+    EXPECT_NE(errors().find("the project was written"), std::string::npos) << errors();
+    EXPECT_TRUE(fs::is_regular_file(root / "p.kly"));
+}

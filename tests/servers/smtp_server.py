@@ -8,6 +8,7 @@ terminated. What arrives is appended as JSON lines to the --record file, one obj
   {"event": "mail", "from": "a@x", "rcpt": ["b@y", ...], "data_hex": "..."}
   {"event": "quit"}
   {"event": "dropped"}
+  {"event": "stall", "at": "mail"}
 Faults are switched on by options (see --help).
 """
 
@@ -15,6 +16,7 @@ import argparse
 import asyncio
 import hmac
 import json
+import os
 import secrets
 import signal
 import ssl
@@ -44,14 +46,29 @@ parser.add_argument("--drop-rcpt", action="append", default=[],
                     help="close the connection after the first DATA line of every mail to this recipient")
 parser.add_argument("--stall", choices=["none", "greeting", "mail", "eom", "quit"], default="none",
                     help="stop answering at this point")
+parser.add_argument("--release", help="a stall ends when this file exists (otherwise it lasts)")
+parser.add_argument("--vanish-after", type=int, default=0,
+                    help="after this many mails stop listening and drop the connection at its next command")
 options = parser.parse_args()
 
 offered = {m.strip().upper() for m in options.auth.split(",") if m.strip()}
+listener = None
+mails_taken = 0
 
 
 def record(event, **fields):
     with open(options.record, "a", encoding="ascii") as out:
         out.write(json.dumps(dict(event=event, **fields)) + "\n")
+
+
+async def stall(at):
+    record("stall", at=at)
+    while not (options.release and os.path.exists(options.release)):
+        await asyncio.sleep(0.02 if options.release else FOREVER)
+
+
+def vanished():
+    return options.vanish_after and mails_taken >= options.vanish_after
 
 
 def check_user(server, session, envelope, mechanism, auth_data):
@@ -65,8 +82,7 @@ class ScriptedSmtp(SMTP):
     async def _handle_client(self):
         record("connect")
         if options.stall == "greeting":
-            await asyncio.sleep(FOREVER)
-            return
+            await stall("greeting")
         if options.greeting:
             await self.push(options.greeting)
             self.transport.close()
@@ -86,10 +102,18 @@ class ScriptedSmtp(SMTP):
         return AuthResult(success=ok, handled=False, auth_data=LoginPassword(user.encode(), b""))
 
     async def smtp_MAIL(self, arg):
-        if options.stall == "mail":
-            await asyncio.sleep(FOREVER)
+        if vanished():
+            self.transport.abort()
             return
+        if options.stall == "mail":
+            await stall("mail")
         await super().smtp_MAIL(arg)
+
+    async def smtp_RSET(self, arg):
+        if vanished():
+            self.transport.abort()
+            return
+        await super().smtp_RSET(arg)
 
     async def smtp_DATA(self, arg):
         if options.refuse_data and self.envelope.rcpt_tos:
@@ -119,18 +143,22 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        global mails_taken
         if options.stall == "eom":
-            await asyncio.sleep(FOREVER)
+            await stall("eom")
         if options.refuse_eom:
             return "554 5.6.0 Message refused"
         record("mail", **{"from": envelope.mail_from, "rcpt": list(envelope.rcpt_tos),
                           "data_hex": envelope.original_content.hex()})
+        mails_taken += 1
+        if vanished():
+            listener.close()
         return "250 2.0.0 Queued"
 
     async def handle_QUIT(self, server, session, envelope):
         record("quit")
         if options.stall == "quit":
-            await asyncio.sleep(FOREVER)
+            await stall("quit")
         return "221 Bye"
 
 
@@ -141,6 +169,7 @@ def tls_context():
 
 
 async def main():
+    global listener
     loop = asyncio.get_running_loop()
     context = tls_context() if options.tls != "none" else None
     excluded = [m for m in ("LOGIN", "PLAIN", "CRAM-MD5") if m not in offered]
@@ -152,13 +181,13 @@ async def main():
                             tls_context=context if options.tls == "starttls" else None,
                             require_starttls=options.tls == "starttls")
 
-    server = await loop.create_server(factory, "127.0.0.1", 0,
-                                      ssl=context if options.tls == "implicit" else None)
+    listener = await loop.create_server(factory, "127.0.0.1", 0,
+                                        ssl=context if options.tls == "implicit" else None)
     stop = loop.create_future()
     loop.add_signal_handler(signal.SIGTERM, stop.set_result, None)
-    print("PORT %d" % server.sockets[0].getsockname()[1], flush=True)
+    print("PORT %d" % listener.sockets[0].getsockname()[1], flush=True)
     await stop
-    server.close()
+    listener.close()
 
 
 if __name__ == "__main__":

@@ -56,6 +56,7 @@ void CliCommand::warn(const std::string& message) const {
 namespace {
 
 constexpr auto WaitStep = std::chrono::milliseconds(50);
+constexpr long NanosecondsPerSecond = 1'000'000'000;
 
 } // namespace
 
@@ -76,8 +77,8 @@ CancelSignals::~CancelSignals() {
 // sigtimedwait waits the whole time when no signal comes, even once one was taken before.
 bool CancelSignals::take(std::chrono::milliseconds wait) const {
     const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
-    timespec timeout{static_cast<time_t>(nanoseconds / 1000000000),
-                     static_cast<long>(nanoseconds % 1000000000)};
+    timespec timeout{static_cast<time_t>(nanoseconds / NanosecondsPerSecond),
+                     static_cast<long>(nanoseconds % NanosecondsPerSecond)};
     const int taken = sigtimedwait(&m_signals, nullptr, &timeout);
     if (taken == SIGINT || taken == SIGTERM)
         m_requested = true;

@@ -56,10 +56,8 @@ inline constexpr int TransmissionTerminated = 500; ///< "Mail transmission termi
 inline constexpr int TransmissionCompleted = 501;  ///< "Mail transmission completed."
 inline constexpr int ReconnectedToSmtp = 502;      ///< "Reconnected to SMTP server."
 inline constexpr int ResumedByUser = 503;          ///< "Mail transmission resumed by  user."
-inline constexpr int CancelledByUser = 504;
-inline constexpr int SomeMailsNotSent =
-    292; ///< "Was unable to send one or more mails. Please check log file for details."        ///< "Mail
-         ///< transmission cancelled by user."
+inline constexpr int CancelledByUser = 504;        ///< "Mail transmission cancelled by user."
+inline constexpr int SomeMailsNotSent = 292;       ///< "Was unable to send one or more mails. ..."
 inline constexpr int AllocatedAttachmentMissing =
     651; ///< "e-mail wasn't sent because an allocated attachment wasn't found."
 

@@ -3,6 +3,7 @@
 #include "CliDatabase.h"
 #include "Json.h"
 #include "app/StringTable.h"
+#include "app/TextId.h"
 #include "db/AddressCheck.h"
 #include "db/Cleansing.h"
 #include "db/Duplicates.h"
@@ -37,8 +38,9 @@ int dedupe(const CliCommand& command, CliDatabase& db, int field) {
     if (ctx.json)
         ctx.out << "{\"deleted\":" << deleted << ",\"remaining\":" << db.data().CountRecords() << "}\n";
     else
-        ctx.out << (deleted > 0 ? app::LoadResString(419) : app::LoadResString(426)) << " (" << deleted
-                << " records deleted, " << db.data().CountRecords() << " remain)\n";
+        ctx.out << (deleted > 0 ? app::LoadResString(app::text::DuplicatesDeleted)
+                                : app::LoadResString(app::text::NoDuplicatesFound))
+                << " (" << deleted << " records deleted, " << db.data().CountRecords() << " remain)\n";
     return ExitDone;
 }
 
@@ -58,7 +60,7 @@ int checkAddresses(CliContext& ctx, CliDatabase& db, int field) {
                     << "}";
         ctx.out << "]}\n";
     } else if (invalid.empty()) {
-        ctx.out << app::LoadResString(598) << "\n";
+        ctx.out << app::LoadResString(app::text::NoInvalidAddresses) << "\n";
     } else {
         for (const auto& [where, text] : invalid)
             ctx.out << where.id << "\t" << text << "\t"
@@ -77,8 +79,8 @@ int deleteInvalid(const CliCommand& command, CliDatabase& db, int field) {
     if (ctx.json)
         ctx.out << "{\"deleted\":" << deleted << ",\"remaining\":" << db.data().CountRecords() << "}\n";
     else
-        ctx.out << app::LoadResString(624) << " (" << deleted << " records deleted, "
-                << db.data().CountRecords() << " remain)\n";
+        ctx.out << app::LoadResString(app::text::InvalidAddressesDeleted) << " (" << deleted
+                << " records deleted, " << db.data().CountRecords() << " remain)\n";
     return ExitDone;
 }
 

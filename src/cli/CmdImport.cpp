@@ -3,6 +3,7 @@
 #include "CliDatabase.h"
 #include "Json.h"
 #include "app/StringTable.h"
+#include "app/TextId.h"
 #include "db/Cleansing.h"
 #include "db/Export.h"
 #include "db/ImportMapping.h"
@@ -63,8 +64,8 @@ std::optional<db::ImportLayout> chooseLayout(const std::optional<std::string>& l
     if (!list) {
         std::vector<bool> ticked(width, true);
         if (db::CheckColumnChoice(ticked) == db::ColumnChoice::TooMany) {
-            error = app::LoadResString(550) + " (the file has " + std::to_string(width) +
-                    " columns: choose with --columns)";
+            error = app::LoadResString(app::text::TooManyImportFields) + " (the file has " +
+                    std::to_string(width) + " columns: choose with --columns)";
             return std::nullopt;
         }
         return db::LayoutFromTicks(ticked);
@@ -73,7 +74,7 @@ std::optional<db::ImportLayout> chooseLayout(const std::optional<std::string>& l
     if (!ParseColumnList(*list, columns, error))
         return std::nullopt;
     if (columns.size() > static_cast<size_t>(db::FieldCount)) {
-        error = app::LoadResString(550);
+        error = app::LoadResString(app::text::TooManyImportFields);
         return std::nullopt;
     }
     for (int c : columns) {
@@ -182,7 +183,7 @@ int runImportCommand(CliContext& ctx, const std::vector<std::string>& args) {
         return command.fail(error, ExitSomeFailed);
 
     if (out.limitReached)
-        ctx.err << app::LoadResString(513) << "\n";
+        ctx.err << app::LoadResString(app::text::ImportCancelledFull) << "\n";
     if (ctx.json) {
         ctx.out << "{\"imported\":" << out.result.inserted << ",\"first_id\":" << out.result.firstId
                 << ",\"grouped\":" << out.result.grouped
@@ -261,8 +262,9 @@ int runDeleteByFileCommand(CliContext& ctx, const std::vector<std::string>& args
     if (ctx.json)
         ctx.out << "{\"deleted\":" << result.deleted << "}\n";
     else
-        ctx.out << app::LoadResString(result.deleted > 0 ? 427 : 426) << " (" << result.deleted
-                << " records)\n";
+        ctx.out << app::LoadResString(result.deleted > 0 ? app::text::DuplicateDataDeleted
+                                                         : app::text::NoDuplicatesFound)
+                << " (" << result.deleted << " records)\n";
     return ExitDone;
 }
 

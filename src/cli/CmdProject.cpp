@@ -4,6 +4,7 @@
 #include "Json.h"
 #include "app/Folders.h"
 #include "app/StringTable.h"
+#include "app/TextId.h"
 #include "charset/CharsetTable.h"
 #include "db/TDbData.h"
 #include "mail/ProjectFile.h"
@@ -291,7 +292,8 @@ int projectShow(const CliCommand& command, const ParsedOptions& options) {
         return show.fail(why, ExitUsage);
     auto parsed = mail::ParseMailFile(*bytes, codePage, &why);
     if (!parsed)
-        return show.fail(positional[0] + ": " + app::LoadResString(146) + " " + why, ExitUsage);
+        return show.fail(positional[0] + ": " + app::LoadResString(app::text::FileCannotBeOpened) + " " + why,
+                         ExitUsage);
     std::optional<std::int64_t> records;
     if (parsed->databaseOffset) {
         CliDbObserver observer(ctx.err);

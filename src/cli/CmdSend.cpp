@@ -180,23 +180,23 @@ int runSendCommand(CliContext& ctx, const std::vector<std::string>& args) {
         request.databaseMode = false;
     }
     if (request.recipientLine.empty()) {
-        ctx.err << app::LoadResString(282) << "\n";
+        ctx.err << app::LoadResString(app::text::NoMailAddress) << "\n";
         return ExitUsage;
     }
     merge::MergeRecordSet records;
     const auto count = project.data->CountRecords();
     if (request.databaseMode) {
         if (count == 0) {
-            ctx.err << app::LoadResString(286) << "\n";
+            ctx.err << app::LoadResString(app::text::NoDataInDatabase) << "\n";
             return ExitUsage;
         }
         if (transmit::LoadSendRecords(*project.data, mode, group, contains, records) == 0) {
             // Nothing left to send in this selection (for example every record already sent): done.
-            ctx.err << app::LoadResString(286) << "\n";
+            ctx.err << app::LoadResString(app::text::NoDataInDatabase) << "\n";
             return ExitDone;
         }
     } else if (count > 0 && !parsed.value("--test").has_value()) {
-        ctx.err << app::LoadResString(283) << "\n";
+        ctx.err << app::LoadResString(app::text::DatabaseAddressesUnused) << "\n";
     }
 
     CliSendObserver observer(lines, ctx.err);

@@ -7,6 +7,9 @@ namespace corvane::app::text {
 // start-up and general
 inline constexpr int UnknownErrorCode = 288; ///< "Unknown error code %08x (%d)"
 
+// the default captions of the merge fields: position p (1 to 24) has text FieldCaptionBase + p
+inline constexpr int FieldCaptionBase = 2000;
+
 // files and the project database
 inline constexpr int ReplaceExistingFile = 129;    ///< "This file already exists. Do you want to replace it?"
 inline constexpr int ReplaceProjectDatabase = 132; ///< "Do you want to replace the current project database?"

@@ -1,6 +1,7 @@
 #include "merge/MergeFieldTable.h"
 
 #include "app/StringTable.h"
+#include "app/TextId.h"
 #include "merge/TextCase.h"
 
 namespace corvane::merge {
@@ -10,7 +11,7 @@ namespace {
 Captions DefaultCaptions() {
     Captions captions;
     for (int p = 1; p <= PositionCount; ++p)
-        captions[static_cast<size_t>(p - 1)] = app::LoadResString(2000 + p);
+        captions[static_cast<size_t>(p - 1)] = app::LoadResString(app::text::FieldCaptionBase + p);
     return captions;
 }
 

@@ -64,9 +64,9 @@ void XlsxSharedStrings::text(std::string_view raw, bool cdata) {
 }
 
 void XlsxSharedStrings::finishItem() {
-    if (m_text.size() + m_item.size() + sizeof(std::uint32_t) * (m_ends.size() + 1) > MaxSharedStringBytes)
+    if (m_text.size() + m_item.size() + sizeof(std::uint32_t) * (m_ends.size() + 1) > m_limit)
         throw ImportError("The spreadsheet file is too large to import: its shared strings take more than " +
-                          std::to_string(MaxSharedStringBytes >> 20) + " MiB");
+                          std::to_string(m_limit >> 20) + " MiB");
     m_text += m_item;
     m_ends.push_back(static_cast<std::uint32_t>(m_text.size()));
     m_item.clear();

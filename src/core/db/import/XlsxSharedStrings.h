@@ -17,11 +17,11 @@ constexpr std::size_t MaxSharedStringBytes = std::size_t{256} << 20;
 /// Reads the shared string table (<sst>) fed in pieces and keeps each string item's text: its plain text
 /// or its rich-text runs, "_xHHHH_" escapes decoded, without the phonetic readings that Japanese text may
 /// carry. The texts are kept back to back, so a table of millions of short strings stays small. feed()
-/// throws ImportError when the strings take more than MaxSharedStringBytes or one of them more than
+/// throws ImportError when the strings take more than `limit` bytes or one of them more than
 /// MaxCellTextBytes.
 class XlsxSharedStrings : public XlsxXmlStream {
 public:
-    XlsxSharedStrings() = default;
+    explicit XlsxSharedStrings(std::size_t limit = MaxSharedStringBytes) : m_limit(limit) {}
 
     /// The number of strings read.
     [[nodiscard]] std::size_t size() const { return m_ends.size(); }
@@ -34,6 +34,7 @@ private:
     void text(std::string_view raw, bool cdata) override;
     void finishItem();
 
+    std::size_t m_limit;
     std::string m_text;                ///< every finished string, back to back
     std::vector<std::uint32_t> m_ends; ///< where each string ends in m_text
     std::string m_item;                ///< the string item being read

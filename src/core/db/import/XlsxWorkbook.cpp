@@ -7,12 +7,24 @@
 #include <charconv>
 #include <limits>
 #include <map>
+#include <optional>
 
 namespace corvane::db {
 
 namespace {
 
 using P = XlsxPackage;
+
+/// The shared string a cell of type "s" names, when its index is one.
+std::optional<std::string_view> SharedString(const XlsxSheetReader::Cell& cell,
+                                             const XlsxSharedStrings& strings) {
+    const std::string& value = cell.value;
+    std::size_t i = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), i);
+    if (cell.type != "s" || ec != std::errc() || end != value.data() + value.size() || i >= strings.size())
+        return std::nullopt;
+    return strings.at(i);
+}
 
 } // namespace
 
@@ -103,14 +115,27 @@ ImportRows XlsxWorkbook::readSheet(const std::string& sheetName) const {
             throw ImportError("The spreadsheet file is damaged: " + m_file + " (" + part + ")");
     };
 
-    // The used range: from the first to the last row and column that hold a cell.
+    auto tooMuchText = [&] {
+        return ImportError("The worksheet is too large to import: " + m_file + " (more than " +
+                           std::to_string(MaxWorksheetTextBytes >> 20) + " MiB of text)");
+    };
+
+    // The used range: from the first to the last row and column that hold a cell. The shared strings
+    // the cells use are counted here already, so that a few long ones used in many cells stop the
+    // reading before anything is copied.
     long top = std::numeric_limits<long>::max(), left = std::numeric_limits<long>::max(), bottom = 0,
          right = 0;
+    std::size_t sharedBytes = 0;
     scan([&](const XlsxSheetReader::Cell& cell) {
         top = std::min(top, cell.row);
         bottom = std::max(bottom, cell.row);
         left = std::min(left, cell.column);
         right = std::max(right, cell.column);
+        if (const auto shared = SharedString(cell, strings)) {
+            sharedBytes += shared->size();
+            if (sharedBytes > MaxWorksheetTextBytes)
+                throw tooMuchText();
+        }
     });
     if (bottom == 0)
         return {};
@@ -129,8 +154,7 @@ ImportRows XlsxWorkbook::readSheet(const std::string& sheetName) const {
         fillCell(cell, strings, formats, target);
         textBytes += target.size();
         if (textBytes > MaxWorksheetTextBytes)
-            throw ImportError("The worksheet is too large to import: " + m_file + " (more than " +
-                              std::to_string(MaxWorksheetTextBytes >> 20) + " MiB of text)");
+            throw tooMuchText();
     });
     return rows;
 }
@@ -140,10 +164,8 @@ void XlsxWorkbook::fillCell(const XlsxSheetReader::Cell& cell, const XlsxSharedS
     const std::string& type = cell.type;
     const std::string& value = cell.value;
     if (type == "s") {
-        std::size_t i = 0;
-        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), i);
-        if (ec == std::errc() && end == value.data() + value.size() && i < strings.size())
-            target = strings.at(i);
+        if (const auto shared = SharedString(cell, strings))
+            target = *shared;
     } else if (type == "inlineStr") {
         AppendUnescaped(target, cell.inlineText);
     } else if (type == "str") {

@@ -44,12 +44,15 @@ mapfile -t targets < <(for f in tests/fuzz/*Fuzz.cpp; do
 done)
 cmake --build build-fuzz -j2 --target "${targets[@]}"
 
-# Runs target $1 for $seconds over the corpus folders that follow; its log goes to build-fuzz/$1.log.
+# Runs target $1 for $seconds over the corpus folders that follow, with its dictionary when it has one
+# (tests/fuzz/<target>.dict); its log goes to build-fuzz/$1.log.
 run() {
     local t=$1
     shift
+    local dict=()
+    [ -f "tests/fuzz/$t.dict" ] && dict=(-dict="tests/fuzz/$t.dict")
     "build-fuzz/bin/$t" -max_total_time="$seconds" -timeout="$unit_timeout" -rss_limit_mb="$rss_limit_mb" \
-        -print_final_stats=1 "$@" >"build-fuzz/$t.log" 2>&1
+        -print_final_stats=1 "${dict[@]}" "$@" >"build-fuzz/$t.log" 2>&1
 }
 
 if ! $smoke; then

@@ -76,36 +76,41 @@ void XlsxXmlStream::feed(std::string_view xml) {
     const std::string_view b = m_buffer;
     std::size_t pos = 0;
     while (pos < b.size()) {
-        if (b[pos] != '<') {
-            const std::size_t lt = b.find('<', pos);
-            if (lt == std::string_view::npos)
-                break; // the text may continue in the next piece
-            text(b.substr(pos, lt - pos), false);
-            pos = lt;
-            continue;
-        }
+        // What earlier pieces already scanned of the construct that starts the buffer: a construct
+        // that spans many pieces is scanned once, not again with every piece.
+        const std::size_t scanned = pos == 0 ? m_scanned : 0;
         const std::string_view rest = b.substr(pos);
+        // The end of `close` in `rest` when it is there, looking from `from` (or from what was scanned,
+        // less what could be the start of `close`).
+        auto endOf = [&](std::string_view close, std::size_t from) {
+            const std::size_t at =
+                rest.find(close, std::max(from, scanned >= close.size() ? scanned - close.size() + 1 : 0));
+            return at == std::string_view::npos ? at : at + close.size();
+        };
         std::size_t end = std::string_view::npos;
-        if (rest.substr(0, 4) == "<!--") {
-            end = rest.find("-->");
-            end = end == std::string_view::npos ? end : end + 3;
-        } else if (rest.substr(0, 9) == "<![CDATA[") {
-            end = rest.find("]]>");
-            if (end != std::string_view::npos) {
-                text(rest.substr(9, end - 9), true);
-                end += 3;
+        if (b[pos] != '<') {
+            const std::size_t lt = rest.find('<', scanned);
+            if (lt != std::string_view::npos) {
+                text(rest.substr(0, lt), false);
+                end = lt;
             }
+        } else if (rest.substr(0, 4) == "<!--") {
+            end = endOf("-->", 0);
+        } else if (rest.substr(0, 9) == "<![CDATA[") {
+            end = endOf("]]>", 0);
+            if (end != std::string_view::npos)
+                text(rest.substr(9, end - 12), true);
         } else if (rest.substr(0, 2) == "<?") {
-            end = rest.find("?>");
-            end = end == std::string_view::npos ? end : end + 2;
+            end = endOf("?>", 0);
         } else if ((rest.size() < 9 && std::string_view("<![CDATA[").substr(0, rest.size()) == rest) ||
                    (rest.size() < 4 && std::string_view("<!--").substr(0, rest.size()) == rest)) {
+            m_scanned = 0;
             break; // too little to tell what it is
         } else {
             // A tag, or a document type: up to the ">" outside quotes (and, for a document type, brackets).
-            char quote = 0;
-            int brackets = 0;
-            for (std::size_t i = 1; i < rest.size(); ++i) {
+            char quote = scanned > 0 ? m_quote : 0;
+            int brackets = scanned > 0 ? m_brackets : 0;
+            for (std::size_t i = std::max<std::size_t>(scanned, 1); i < rest.size(); ++i) {
                 const char c = rest[i];
                 if (quote != 0) {
                     quote = c == quote ? 0 : quote;
@@ -120,25 +125,32 @@ void XlsxXmlStream::feed(std::string_view xml) {
                     break;
                 }
             }
-            if (end != std::string_view::npos) {
-                const std::string_view tag = rest.substr(1, end - 2);
-                if (!tag.empty() && tag[0] == '/') {
-                    endElement(LocalName(tag.substr(1, tag.find_first_of(" \t\r\n", 1) - 1)));
-                } else if (!tag.empty() && tag[0] != '!') {
-                    const bool selfClosing = tag.back() == '/';
-                    const std::string_view inner = selfClosing ? tag.substr(0, tag.size() - 1) : tag;
-                    const std::size_t nameEnd = std::min(inner.find_first_of(" \t\r\n"), inner.size());
-                    startElement(LocalName(inner.substr(0, nameEnd)), inner.substr(nameEnd), selfClosing);
-                }
-            }
+            m_quote = quote;
+            m_brackets = brackets;
+            if (end != std::string_view::npos)
+                tag(rest.substr(1, end - 2));
         }
-        if (end == std::string_view::npos)
+        if (end == std::string_view::npos) {
+            m_scanned = rest.size();
             break; // the construct continues in the next piece
+        }
+        m_scanned = 0;
         pos += end;
     }
     m_buffer.erase(0, pos);
     if (m_buffer.size() > MaxPending)
         throw ImportError("The spreadsheet file is damaged: a part holds an endless text or tag");
+}
+
+void XlsxXmlStream::tag(std::string_view tag) {
+    if (!tag.empty() && tag[0] == '/') {
+        endElement(LocalName(tag.substr(1, tag.find_first_of(" \t\r\n", 1) - 1)));
+    } else if (!tag.empty() && tag[0] != '!') {
+        const bool selfClosing = tag.back() == '/';
+        const std::string_view inner = selfClosing ? tag.substr(0, tag.size() - 1) : tag;
+        const std::size_t nameEnd = std::min(inner.find_first_of(" \t\r\n"), inner.size());
+        startElement(LocalName(inner.substr(0, nameEnd)), inner.substr(nameEnd), selfClosing);
+    }
 }
 
 bool XlsxXmlStream::Attribute(std::string_view attributes, std::string_view name, std::string& value) {

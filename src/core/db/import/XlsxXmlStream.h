@@ -38,7 +38,13 @@ protected:
     static void AppendText(std::string& out, std::string_view raw, bool cdata);
 
 private:
-    std::string m_buffer; ///< text fed but not yet consumed (an incomplete tag or text)
+    /// A whole tag's text between "<" and ">": an end tag, a start tag or a document type (skipped).
+    void tag(std::string_view tag);
+
+    std::string m_buffer;      ///< text fed but not yet consumed (an incomplete tag or text)
+    std::size_t m_scanned = 0; ///< how much of the incomplete construct at the buffer's start was scanned
+    char m_quote = 0;          ///< for an incomplete tag: the quote it is inside, or 0
+    int m_brackets = 0;        ///< for an incomplete document type: its open brackets
 };
 
 } // namespace corvane::db

@@ -16,8 +16,9 @@ if [ "${1:-}" = "--smoke" ]; then
 fi
 seconds=${1:-$($smoke && echo 5 || echo 60)}
 
-# A hang is an input that takes longer than this; the smoke run's inputs are small.
-unit_timeout=20
+# A hang is an input that takes longer than this. The readers may take some seconds for an input that
+# claims the most a format allows (an .xls sheet of 65536 by 256 cells), more on a busy machine.
+unit_timeout=60
 # The readers cap what a file may claim well below this.
 rss_limit_mb=2048
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,11 @@ const std::vector<DamagedCase>& DamagedCases() {
          "a shared string holds more text than a cell can"},
     };
     return cases;
+}
+
+/// Names the case in test output.
+void PrintTo(const DamagedCase& c, std::ostream* out) {
+    *out << c.name;
 }
 
 class ImportDamagedFileTest : public ::testing::TestWithParam<DamagedCase> {};

@@ -14,6 +14,8 @@ PACKAGES=(
   qt6-base-dev qt6-webengine-dev libgl-dev
   # tests
   libgtest-dev libgmock-dev
+  # tests: the libFuzzer targets (clang with its fuzzer and sanitizer runtimes)
+  clang libclang-rt-14-dev
   # tests: Debian's own Python with the modules the tests use (parsing mail, writing spreadsheets)
   python3 python3-openpyxl
   # tests: real mail servers on 127.0.0.1 (SMTP: aiosmtpd; POP3: dovecot), TLS certificates

@@ -346,18 +346,26 @@ TEST_F(ImportReadTest, SheetXmlSplitAnywhere) {
     using Cell = XlsxSheetReader::Cell;
     const std::vector<std::string> expected = {"1/1/inlineStr/0//A&B 山田", "1/2/str/0/<raw>\n&unknown;/",
                                                "1/3//3//", "2/2//0/2.5/"};
+    auto describe = [](const Cell& c) {
+        return std::to_string(c.row) + "/" + std::to_string(c.column) + "/" + c.type + "/" +
+               std::to_string(c.style) + "/" + c.value + "/" + c.inlineText;
+    };
     auto read = [&](size_t cut) {
         std::vector<std::string> cells;
-        XlsxSheetReader reader([&](const Cell& c) {
-            cells.push_back(std::to_string(c.row) + "/" + std::to_string(c.column) + "/" + c.type + "/" +
-                            std::to_string(c.style) + "/" + c.value + "/" + c.inlineText);
-        });
+        XlsxSheetReader reader([&](const Cell& c) { cells.push_back(describe(c)); });
         reader.feed(std::string_view(xml).substr(0, cut));
         reader.feed(std::string_view(xml).substr(cut));
         return cells;
     };
     for (size_t cut = 0; cut <= xml.size(); ++cut)
         ASSERT_EQ(read(cut), expected) << "cut at " << cut;
+
+    // One byte at a time: a construct that spans many pieces is picked up where the last piece left it.
+    std::vector<std::string> cells;
+    XlsxSheetReader reader([&](const Cell& c) { cells.push_back(describe(c)); });
+    for (const char byte : xml)
+        reader.feed(std::string_view(&byte, 1));
+    EXPECT_EQ(cells, expected);
 }
 
 TEST_F(ImportReadTest, XlsThroughFreeXL) {

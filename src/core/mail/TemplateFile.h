@@ -38,6 +38,11 @@ struct LoadedTemplate : MailFileResult {
     std::optional<FieldCaptions> captions; ///< when the file is a template: applied to the database
 };
 
+/// Reads the bytes of a template (any kind the mail file reader knows) as LoadTemplate does, without
+/// touching anything: `captions` is set for a file that holds them. Not ok, with `detail` set, when the
+/// bytes are not a mail file.
+[[nodiscard]] LoadedTemplate ParseTemplate(std::string_view bytes, int codePage);
+
 /// Reads the template at `path` (any kind the mail file reader knows) and, when it holds captions, applies
 /// them to `db`. Takes over only the header texts, the body and (kinds 4 and 7) the automatic texts: the
 /// caller starts a new mail with them, without attachments or HTML body. A failure changes nothing.

@@ -35,7 +35,10 @@ Settings LoadSettings(const std::filesystem::path& path) {
     for (const SettingsField& field : settingsFields()) {
         if (!field.loaded)
             continue;
-        const auto& [section, key, kind] = field.info;
+        // Plain names rather than a structured binding: clang 14 cannot capture bindings in a lambda.
+        const std::string_view section = field.info.section;
+        const std::string_view key = field.info.key;
+        const ValueKind kind = field.info.kind;
         std::visit(
             [&](auto member) {
                 auto& value = settings.*member;

@@ -1,6 +1,9 @@
 #include "db/import/CellText.h"
 
+#include "app/TextHelpers.h"
+
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -30,6 +33,15 @@ void CivilFromDays(long long days, int& year, int& month, int& day) {
     day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
     month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+/// The UTF-16 unit of an "_xHHHH_" escape at the start of `s`, or -1.
+long EscapedUnit(std::string_view s) {
+    if (s.size() < 7 || s[0] != '_' || (s[1] != 'x' && s[1] != 'X') || s[6] != '_')
+        return -1;
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(s.data() + 2, s.data() + 6, value, 16);
+    return ec == std::errc() && end == s.data() + 6 ? static_cast<long>(value) : -1;
 }
 
 } // namespace
@@ -120,6 +132,39 @@ DateKind DateKindOfBuiltInFormat(int id) {
     if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47))
         return DateKind::Time;
     return id == 22 ? DateKind::DateTime : DateKind::None;
+}
+
+void AppendUnescaped(std::string& out, std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t us = text.find('_', i);
+        if (us == std::string_view::npos) {
+            out.append(text.substr(i));
+            return;
+        }
+        out.append(text.substr(i, us - i));
+        i = us;
+        long unit = EscapedUnit(text.substr(i));
+        if (unit < 0) {
+            out += '_';
+            ++i;
+            continue;
+        }
+        i += 7;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            const long low = EscapedUnit(text.substr(i));
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                i += 7;
+                app::AppendUtf8(out, 0x10000 + ((static_cast<unsigned long>(unit) - 0xD800) << 10) +
+                                         (static_cast<unsigned long>(low) - 0xDC00));
+                continue;
+            }
+            unit = 0xFFFD;
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            unit = 0xFFFD;
+        }
+        app::AppendUtf8(out, static_cast<unsigned long>(unit));
+    }
 }
 
 } // namespace corvane::db

@@ -10,6 +10,18 @@ namespace corvane::db {
 /// The most cells (rows times columns of the used range) a worksheet may give; more cannot be held.
 constexpr std::size_t MaxWorksheetCells = 20'000'000;
 
+/// The most text one cell may hold, in bytes of UTF-8: far above what a spreadsheet program writes (32767
+/// characters), so only a damaged or crafted file reaches it.
+constexpr std::size_t MaxCellTextBytes = std::size_t{1} << 20;
+
+/// The most text, in bytes of UTF-8 over all its cells, a worksheet may give: a few shared strings used
+/// in many cells could otherwise make gigabytes of a small file.
+constexpr std::size_t MaxWorksheetTextBytes = std::size_t{512} << 20;
+
+/// Appends spreadsheet text with its "_xHHHH_" escapes (characters XML cannot carry, and "_x005F_" for
+/// "_") decoded; an unpaired surrogate becomes U+FFFD.
+void AppendUnescaped(std::string& out, std::string_view text);
+
 /// A number written without decimals ("%1.0f": 12 -> "12", 3.7 -> "4"); "-0" becomes "0" and a value
 /// that is not finite an empty text.
 [[nodiscard]] std::string NumberCellText(double value);

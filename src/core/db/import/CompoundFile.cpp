@@ -11,6 +11,28 @@ namespace {
 constexpr std::uint32_t EndOfChain = 0xFFFFFFFE;
 constexpr std::uint32_t FreeSector = 0xFFFFFFFF;
 constexpr std::uint32_t MaxRegularSector = 0xFFFFFFFA;
+constexpr std::uint32_t FatSectorMark = 0xFFFFFFFD;
+constexpr std::uint32_t DifatSectorMark = 0xFFFFFFFC;
+constexpr std::uint32_t NoStream = 0xFFFFFFFF;
+constexpr std::string_view Signature = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+
+// What SingleStreamFile writes: a version 3 file (512-byte sectors, 64-byte mini sectors).
+constexpr std::size_t HeaderSize = 512;
+constexpr std::uint32_t WrittenSectorShift = 9;
+constexpr std::size_t WrittenSectorSize = std::size_t{1} << WrittenSectorShift;
+constexpr std::uint32_t WrittenMiniSectorShift = 6;
+constexpr std::size_t WrittenMiniSectorSize = std::size_t{1} << WrittenMiniSectorShift;
+constexpr std::uint32_t MiniStreamCutoff = 4096;
+constexpr std::uint32_t MinorVersion = 0x3E;
+constexpr std::uint32_t MajorVersion = 3;
+constexpr std::uint32_t LittleEndianMark = 0xFFFE;
+constexpr std::size_t HeaderFatEntries = 109; ///< allocation table sectors listed in the header itself
+constexpr std::size_t EntriesPerSector = WrittenSectorSize / 4;
+constexpr std::size_t DirectoryEntrySize = 128;
+constexpr std::size_t DirectoryNameBytes = 64;
+constexpr char StorageEntry = 5; ///< the root entry's type
+constexpr char StreamEntry = 2;
+constexpr char BlackNode = 1;
 
 std::uint32_t U16(const std::string& s, std::size_t at) {
     return static_cast<unsigned char>(s[at]) |
@@ -19,6 +41,38 @@ std::uint32_t U16(const std::string& s, std::size_t at) {
 
 std::uint32_t U32(const std::string& s, std::size_t at) {
     return U16(s, at) | U16(s, at + 2) << 16;
+}
+
+void PutU16(std::string& s, std::size_t at, std::uint32_t value) {
+    s[at] = static_cast<char>(value & 0xFF);
+    s[at + 1] = static_cast<char>(value >> 8 & 0xFF);
+}
+
+void PutU32(std::string& s, std::size_t at, std::uint32_t value) {
+    PutU16(s, at, value & 0xFFFF);
+    PutU16(s, at + 2, value >> 16);
+}
+
+std::size_t SectorsFor(std::size_t bytes, std::size_t sectorSize) {
+    return (bytes + sectorSize - 1) / sectorSize;
+}
+
+/// One directory entry without siblings.
+std::string DirectoryEntry(const std::string& name, char type, std::uint32_t child, std::uint32_t start,
+                           std::uint32_t size) {
+    std::string entry(DirectoryEntrySize, '\0');
+    for (std::size_t i = 0; i < name.size() && 2 * i + 2 < DirectoryNameBytes; ++i)
+        PutU16(entry, 2 * i, static_cast<unsigned char>(name[i]));
+    const std::size_t nameUnits = std::min(name.size(), DirectoryNameBytes / 2 - 1);
+    PutU16(entry, 0x40, name.empty() ? 0 : static_cast<std::uint32_t>(2 * (nameUnits + 1)));
+    entry[0x42] = type;
+    entry[0x43] = BlackNode;
+    PutU32(entry, 0x44, NoStream);
+    PutU32(entry, 0x48, NoStream);
+    PutU32(entry, 0x4C, child);
+    PutU32(entry, 0x74, start);
+    PutU32(entry, 0x78, size);
+    return entry;
 }
 
 } // namespace
@@ -95,7 +149,7 @@ bool CompoundFile::load() {
     if (fseeko(m_file, 0, SEEK_SET) != 0 ||
         std::fread(header.data(), 1, header.size(), m_file) != header.size())
         return false;
-    if (header.compare(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) != 0)
+    if (header.compare(0, Signature.size(), Signature) != 0)
         return false;
     m_sectorShift = U16(header, 0x1E);
     m_miniSectorShift = U16(header, 0x20);
@@ -193,6 +247,101 @@ std::optional<std::string> CompoundFile::readStream(const std::string& name, std
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+} // namespace corvane::db
+
+namespace corvane::db {
+
+std::string CompoundFile::SingleStreamFile(const std::string& name, std::string_view stream) {
+    // A small stream lives in the mini stream, which the root entry holds in regular sectors.
+    const bool mini = stream.size() < MiniStreamCutoff;
+    std::string data(stream);
+    std::vector<std::uint32_t> miniFat;
+    if (mini) {
+        const std::size_t miniSectors = SectorsFor(stream.size(), WrittenMiniSectorSize);
+        for (std::size_t i = 0; i < miniSectors; ++i)
+            miniFat.push_back(i + 1 < miniSectors ? static_cast<std::uint32_t>(i + 1) : EndOfChain);
+        miniFat.resize(EntriesPerSector, FreeSector);
+        data.resize(miniSectors * WrittenMiniSectorSize, '\0');
+    }
+    const std::size_t dataSectors = SectorsFor(data.size(), WrittenSectorSize);
+    const std::size_t miniFatSectors = mini ? 1 : 0;
+    const std::size_t otherSectors = 1 + miniFatSectors + dataSectors; // the directory is one sector
+
+    // The allocation table covers its own sectors and those that list it beyond the header's 109.
+    std::size_t fatSectors = 0;
+    std::size_t difatSectors = 0;
+    for (;;) {
+        const std::size_t fat = SectorsFor(fatSectors + difatSectors + otherSectors, EntriesPerSector);
+        const std::size_t difat =
+            fat > HeaderFatEntries ? SectorsFor(fat - HeaderFatEntries, EntriesPerSector - 1) : 0;
+        if (fat == fatSectors && difat == difatSectors)
+            break;
+        fatSectors = fat;
+        difatSectors = difat;
+    }
+    const auto directorySector = static_cast<std::uint32_t>(fatSectors + difatSectors);
+    const auto miniFatSector = directorySector + 1;
+    const auto dataStart = static_cast<std::uint32_t>(miniFatSector + miniFatSectors);
+
+    std::vector<std::uint32_t> fat(fatSectors * EntriesPerSector, FreeSector);
+    for (std::size_t i = 0; i < fatSectors; ++i)
+        fat[i] = FatSectorMark;
+    for (std::size_t i = fatSectors; i < directorySector; ++i)
+        fat[i] = DifatSectorMark;
+    fat[directorySector] = EndOfChain;
+    if (mini)
+        fat[miniFatSector] = EndOfChain;
+    for (std::size_t i = 0; i < dataSectors; ++i)
+        fat[dataStart + i] = i + 1 < dataSectors ? static_cast<std::uint32_t>(dataStart + i + 1) : EndOfChain;
+
+    std::string out(HeaderSize, '\0');
+    out.replace(0, Signature.size(), Signature);
+    PutU16(out, 0x18, MinorVersion);
+    PutU16(out, 0x1A, MajorVersion);
+    PutU16(out, 0x1C, LittleEndianMark);
+    PutU16(out, 0x1E, WrittenSectorShift);
+    PutU16(out, 0x20, WrittenMiniSectorShift);
+    PutU32(out, 0x2C, static_cast<std::uint32_t>(fatSectors));
+    PutU32(out, 0x30, directorySector);
+    PutU32(out, 0x38, MiniStreamCutoff);
+    PutU32(out, 0x3C, mini ? miniFatSector : EndOfChain);
+    PutU32(out, 0x40, static_cast<std::uint32_t>(miniFatSectors));
+    PutU32(out, 0x44, difatSectors > 0 ? static_cast<std::uint32_t>(fatSectors) : EndOfChain);
+    PutU32(out, 0x48, static_cast<std::uint32_t>(difatSectors));
+    for (std::size_t i = 0; i < HeaderFatEntries; ++i)
+        PutU32(out, 0x4C + 4 * i, i < fatSectors ? static_cast<std::uint32_t>(i) : FreeSector);
+
+    auto appendWords = [&out](const std::vector<std::uint32_t>& words) {
+        std::string bytes(4 * words.size(), '\0');
+        for (std::size_t i = 0; i < words.size(); ++i)
+            PutU32(bytes, 4 * i, words[i]);
+        out += bytes;
+    };
+    appendWords(fat);
+    for (std::size_t d = 0; d < difatSectors; ++d) {
+        std::vector<std::uint32_t> list(EntriesPerSector, FreeSector);
+        for (std::size_t i = 0; i + 1 < EntriesPerSector; ++i) {
+            const std::size_t listed = HeaderFatEntries + d * (EntriesPerSector - 1) + i;
+            if (listed < fatSectors)
+                list[i] = static_cast<std::uint32_t>(listed);
+        }
+        list.back() = d + 1 < difatSectors ? static_cast<std::uint32_t>(fatSectors + d + 1) : EndOfChain;
+        appendWords(list);
+    }
+    const std::uint32_t streamStart = stream.empty() ? EndOfChain : mini ? 0 : dataStart;
+    out += DirectoryEntry("Root Entry", StorageEntry, 1, mini && dataSectors > 0 ? dataStart : EndOfChain,
+                          mini ? static_cast<std::uint32_t>(data.size()) : 0);
+    out +=
+        DirectoryEntry(name, StreamEntry, NoStream, streamStart, static_cast<std::uint32_t>(stream.size()));
+    out += DirectoryEntry("", 0, NoStream, 0, 0);
+    out += DirectoryEntry("", 0, NoStream, 0, 0);
+    if (mini)
+        appendWords(miniFat);
+    data.resize(dataSectors * WrittenSectorSize, '\0');
+    out += data;
+    return out;
 }
 
 } // namespace corvane::db

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvane::db {
@@ -26,6 +27,11 @@ public:
     /// The first `limit` bytes (or all) of the stream named `name` (compared without regard to ASCII case);
     /// nullopt when there is none or it cannot be read.
     [[nodiscard]] std::optional<std::string> readStream(const std::string& name, std::size_t limit);
+
+    /// The bytes of a compound file that holds one stream, `stream` (less than 4 GiB) named `name` (ASCII,
+    /// at most 31 characters), laid out as the format asks and nothing else in it: small streams in the mini
+    /// stream, larger ones in regular sectors, with as many allocation table sectors as they take.
+    [[nodiscard]] static std::string SingleStreamFile(const std::string& name, std::string_view stream);
 
 private:
     struct Entry {

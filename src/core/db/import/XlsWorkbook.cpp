@@ -1,12 +1,16 @@
 #include "db/import/XlsWorkbook.h"
 
+#include "db/import/BiffRecords.h"
 #include "db/import/CellText.h"
 #include "db/import/CompoundFile.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <freexl.h>
 #include <optional>
-#include <set>
+#include <string_view>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -14,7 +18,8 @@ namespace corvane::db {
 
 namespace {
 
-constexpr std::size_t GlobalsLimit = std::size_t{8} << 20;
+/// The largest workbook stream read; the file format itself allows no stream much larger.
+constexpr std::size_t MaxWorkbookStream = std::size_t{1} << 30;
 
 std::string ErrorText(int code) {
     switch (code) {
@@ -33,82 +38,77 @@ std::string ErrorText(int code) {
     }
 }
 
-std::optional<std::string> WorkbookStream(const std::filesystem::path& file, std::size_t limit) {
-    CompoundFile container(file);
-    std::optional<std::string> stream = container.readStream("Workbook", limit);
-    return stream ? stream : container.readStream("Book", limit);
-}
-
-unsigned U16(const std::string& s, std::size_t at) {
-    return static_cast<unsigned>(static_cast<unsigned char>(s[at]) | static_cast<unsigned char>(s[at + 1])
-                                                                         << 8);
-}
-
-/// Calls `visit(type, dataOffset, length)` for the records of the substream that starts at `from`, up to
-/// its EOF record.
-template <typename Visit> void ForEachRecord(const std::string& s, std::size_t from, Visit visit) {
-    std::size_t at = from;
-    for (bool first = true; at + 4 <= s.size(); first = false) {
-        const unsigned type = U16(s, at);
-        const unsigned length = U16(s, at + 2);
-        const std::size_t data = at + 4;
-        if (data + length > s.size() || type == 0x000A || (!first && type == 0x0809))
-            break;
-        visit(type, data, length);
-        at = data + length;
-    }
-}
-
-/// The tabs of a workbook as its globals describe them.
-struct Tabs {
-    unsigned selected = 0;              ///< the tab that was active when the file was saved
-    std::vector<bool> isWorksheet;      ///< per tab: a worksheet (not a chart or macro sheet)
-    std::vector<std::uint32_t> offsets; ///< per tab: where its records start in the workbook stream
+/// The workbook stream of an .xls file: "Workbook", or "Book" in files of the older format.
+struct WorkbookStream {
+    std::string name;
+    std::string bytes;
 };
 
-/// FreeXL reports neither the selected tab nor the kind of a tab: read both from the WINDOW1 and
-/// BOUNDSHEET records at the start of the workbook stream. Nothing is known when that cannot be read.
-Tabs ReadTabs(const std::filesystem::path& file) {
-    Tabs tabs;
-    const std::optional<std::string> stream = WorkbookStream(file, GlobalsLimit);
-    if (!stream)
-        return tabs;
-    ForEachRecord(*stream, 0, [&](unsigned type, std::size_t data, unsigned length) {
-        if (type == 0x003D && length >= 12) {
-            tabs.selected = U16(*stream, data + 10);
-        } else if (type == 0x0085 && length >= 6) {
-            tabs.isWorksheet.push_back((*stream)[data + 5] == 0);
-            tabs.offsets.push_back(U16(*stream, data) | static_cast<std::uint32_t>(U16(*stream, data + 2))
-                                                            << 16);
-        }
-    });
-    return tabs;
+WorkbookStream ReadWorkbookStream(const std::filesystem::path& file) {
+    CompoundFile container(file);
+    if (!container.valid())
+        throw ImportError("Couldn't read the spreadsheet file: " + file.string() + " (the file is damaged)");
+    for (const char* name : {"Workbook", "Book"}) {
+        std::optional<std::string> bytes = container.readStream(name, MaxWorkbookStream + 1);
+        if (!bytes)
+            continue;
+        if (bytes->size() > MaxWorkbookStream)
+            throw ImportError("The worksheet is too large to import: " + file.string());
+        return {name, std::move(*bytes)};
+    }
+    throw ImportError("Couldn't read the spreadsheet file: " + file.string() +
+                      " (it holds no Excel workbook)");
 }
 
-/// The cells of a sheet whose value is a boolean or an error (constants and formula results), which
-/// FreeXL reports as numbers. `offset` is where the sheet's records start.
-std::set<std::pair<unsigned, unsigned>> BooleanAndErrorCells(const std::filesystem::path& file,
-                                                             std::uint32_t offset) {
-    std::set<std::pair<unsigned, unsigned>> cells;
-    const std::optional<std::string> stream = WorkbookStream(file, std::size_t{1} << 30);
-    if (!stream || offset >= stream->size())
-        return cells;
-    const std::string& s = *stream;
-    ForEachRecord(s, offset, [&](unsigned type, std::size_t data, unsigned length) {
-        const bool boolErr = type == 0x0205 && length >= 8;
-        // A formula result marked by FFFF in its last two bytes is no number; 1 is a boolean, 2 an error.
-        const bool formula = type == 0x0006 && length >= 14 && U16(s, data + 12) == 0xFFFF &&
-                             (s[data + 6] == 1 || s[data + 6] == 2);
-        if (boolErr || formula)
-            cells.emplace(U16(s, data), U16(s, data + 2));
-    });
-    return cells;
-}
+/// A private temporary file (mode 0600) holding given bytes; removed when the object goes.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::string_view bytes) {
+        std::error_code ec;
+        m_path = (std::filesystem::temp_directory_path(ec) / "corvane-xls-XXXXXX").string();
+        const int fd = ec ? -1 : ::mkstemp(m_path.data());
+        if (fd < 0)
+            throw ImportError(std::string("Couldn't make a temporary file: ") +
+                              (ec ? ec.message() : std::strerror(errno)));
+        int error = 0;
+        for (std::size_t at = 0; at < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+            if (n > 0) {
+                at += static_cast<std::size_t>(n);
+            } else if (n == 0 || errno != EINTR) {
+                error = n < 0 ? errno : EIO;
+                break;
+            }
+        }
+        if (::close(fd) != 0 && error == 0)
+            error = errno;
+        if (error != 0) {
+            ::unlink(m_path.c_str());
+            throw ImportError(std::string("Couldn't write a temporary file: ") + std::strerror(error));
+        }
+    }
+    ~TemporaryFile() { ::unlink(m_path.c_str()); }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    [[nodiscard]] const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
 
 } // namespace
 
 XlsWorkbook::XlsWorkbook(const std::filesystem::path& file) : m_file(file.string()) {
-    const int rc = freexl_open(file.c_str(), &m_handle);
+    // FreeXL reads the container itself and trusts what it claims (the length of a directory entry's name,
+    // for one). So it is given a copy that holds only the workbook stream, in a container written here;
+    // the file itself is read by our own reader, which checks every sector chain and length. The copy
+    // shows every number as a plain number (see WithGeneralNumberFormats).
+    WorkbookStream stream = ReadWorkbookStream(file);
+    m_stream = std::move(stream.bytes);
+    m_formats = ReadNumberFormats(m_stream);
+    const TemporaryFile copy(CompoundFile::SingleStreamFile(stream.name, WithGeneralNumberFormats(m_stream)));
+    const int rc = freexl_open(copy.path().c_str(), &m_handle);
     if (rc != FREEXL_OK) {
         freexl_close(m_handle);
         m_handle = nullptr;
@@ -123,7 +123,7 @@ XlsWorkbook::XlsWorkbook(const std::filesystem::path& file) : m_file(file.string
     }
     unsigned int count = 0;
     freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count);
-    const Tabs tabs = ReadTabs(file);
+    const WorkbookTabs tabs = ReadWorkbookTabs(m_stream);
     // FreeXL lists every tab; chart and macro tabs are no worksheets when the workbook says which they are.
     const bool kindsKnown = tabs.isWorksheet.size() == count;
     for (unsigned int i = 0; i < count; ++i) {
@@ -186,22 +186,27 @@ ImportRows XlsWorkbook::readSheet(const std::string& sheetName) const {
     if (static_cast<std::size_t>(bottom - top) * (right - left) > MaxWorksheetCells)
         throw ImportError("The worksheet is too large to import: " + m_file);
 
-    std::set<std::pair<unsigned, unsigned>> noValue;
+    SheetCellKinds kinds;
     if (m_sheetOffset[index] >= 0)
-        noValue = BooleanAndErrorCells(m_file, static_cast<std::uint32_t>(m_sheetOffset[index]));
+        kinds = ReadSheetCellKinds(m_stream, static_cast<std::uint32_t>(m_sheetOffset[index]), m_formats);
+    auto numberText = [&](double number, unsigned r, unsigned c) {
+        const auto date = kinds.dates.find({r, c});
+        return date == kinds.dates.end() ? NumberCellText(number)
+                                         : DateCellText(number, date->second, m_formats.date1904);
+    };
 
     ImportRows result(bottom - top, std::vector<std::string>(right - left));
     for (unsigned r = top; r < bottom; ++r) {
         std::vector<std::string>& row = result[r - top];
         for (unsigned c = left; c < right; ++c) {
-            if (!cellAt(r, c, value) || noValue.count({r, c}) != 0)
+            if (!cellAt(r, c, value) || kinds.noValue.count({r, c}) != 0)
                 continue;
             switch (value.type) {
             case FREEXL_CELL_INT:
-                row[c - left] = NumberCellText(value.value.int_value);
+                row[c - left] = numberText(value.value.int_value, r, c);
                 break;
             case FREEXL_CELL_DOUBLE:
-                row[c - left] = NumberCellText(value.value.double_value);
+                row[c - left] = numberText(value.value.double_value, r, c);
                 break;
             case FREEXL_CELL_TEXT:
             case FREEXL_CELL_SST_TEXT:

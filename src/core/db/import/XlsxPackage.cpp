@@ -9,9 +9,10 @@ namespace corvane::db {
 
 namespace {
 
-/// The largest part read into memory as a whole (the workbook, its strings and styles; worksheets are
-/// streamed).
-constexpr zip_uint64_t MaxPartSize = zip_uint64_t{512} << 20;
+/// The largest part read into memory as a whole and parsed as a document (the workbook, its styles and
+/// relationships; worksheets and shared strings are streamed). The document takes several times the
+/// part's size, and these parts are small in any real workbook.
+constexpr zip_uint64_t MaxPartSize = zip_uint64_t{32} << 20;
 
 std::string_view LocalName(const char* name) {
     std::string_view n(name);
@@ -43,7 +44,8 @@ std::optional<std::string> XlsxPackage::read(const std::string& partName) const 
     std::string data;
     const bool found = stream(partName, [&](std::string_view piece) {
         if (data.size() + piece.size() > MaxPartSize)
-            throw ImportError("The worksheet is too large to import: " + m_file);
+            throw ImportError("The spreadsheet file is too large to import: " + m_file + " (" + partName +
+                              " holds more than " + std::to_string(MaxPartSize >> 20) + " MiB)");
         data.append(piece);
     });
     if (!found)

@@ -1,17 +1,18 @@
 #pragma once
 // Streaming reader of the cells of an .xlsx worksheet part.
 
+#include "db/import/XlsxXmlStream.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
 
 namespace corvane::db {
 
-/// Reads worksheet XML fed in pieces and reports each cell of <sheetData> once its element is complete,
-/// so a large sheet never has to be held as a document. Only the few constructs a worksheet uses are
-/// understood: elements with attributes, text with the predefined and numeric entities, CDATA; comments,
-/// processing instructions and a document type are skipped. Namespace prefixes are ignored.
-class XlsxSheetReader {
+/// Reads worksheet XML fed in pieces (see XlsxXmlStream) and reports each cell of <sheetData> once its
+/// element is complete, so a large sheet never has to be held as a document. feed() throws ImportError
+/// when a cell's text grows past MaxCellTextBytes.
+class XlsxSheetReader : public XlsxXmlStream {
 public:
     /// One cell as written in the sheet.
     struct Cell {
@@ -26,18 +27,14 @@ public:
 
     explicit XlsxSheetReader(CellSink sink);
 
-    /// Takes the next piece of the XML text.
-    void feed(std::string_view xml);
-
 private:
     enum class Capture { None, Value, Inline };
 
-    void startElement(std::string_view tag, bool selfClosing);
-    void endElement(std::string_view name);
-    void text(std::string_view raw, bool cdata);
+    void startElement(std::string_view name, std::string_view attributes, bool selfClosing) override;
+    void endElement(std::string_view name) override;
+    void text(std::string_view raw, bool cdata) override;
 
     CellSink m_sink;
-    std::string m_buffer; ///< text fed but not yet consumed (an incomplete tag or text)
     Cell m_cell;
     long m_row = 0;
     long m_column = 0;

@@ -1,12 +1,13 @@
 #include "db/import/XlsxWorkbook.h"
-#include "app/TextHelpers.h"
 
+#include "db/import/XlsxSharedStrings.h"
 #include "db/import/XlsxSheetReader.h"
 
 #include <algorithm>
 #include <charconv>
 #include <limits>
 #include <map>
+#include <optional>
 
 namespace corvane::db {
 
@@ -14,62 +15,15 @@ namespace {
 
 using P = XlsxPackage;
 
-/// The UTF-16 unit of an "_xHHHH_" escape at the start of `s`, or -1.
-long EscapedUnit(std::string_view s) {
-    if (s.size() < 7 || s[0] != '_' || (s[1] != 'x' && s[1] != 'X') || s[6] != '_')
-        return -1;
-    unsigned value = 0;
-    const auto [end, ec] = std::from_chars(s.data() + 2, s.data() + 6, value, 16);
-    return ec == std::errc() && end == s.data() + 6 ? static_cast<long>(value) : -1;
-}
-
-/// Spreadsheet text with its "_xHHHH_" escapes (characters XML cannot carry, and "_x005F_" for "_")
-/// decoded; an unpaired surrogate becomes U+FFFD.
-void AppendUnescaped(std::string& out, std::string_view text) {
+/// The shared string a cell of type "s" names, when its index is one.
+std::optional<std::string_view> SharedString(const XlsxSheetReader::Cell& cell,
+                                             const XlsxSharedStrings& strings) {
+    const std::string& value = cell.value;
     std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t us = text.find('_', i);
-        if (us == std::string_view::npos) {
-            out.append(text.substr(i));
-            return;
-        }
-        out.append(text.substr(i, us - i));
-        i = us;
-        long unit = EscapedUnit(text.substr(i));
-        if (unit < 0) {
-            out += '_';
-            ++i;
-            continue;
-        }
-        i += 7;
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-            const long low = EscapedUnit(text.substr(i));
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                i += 7;
-                app::AppendUtf8(out, 0x10000 + ((static_cast<unsigned long>(unit) - 0xD800) << 10) +
-                                         (static_cast<unsigned long>(low) - 0xDC00));
-                continue;
-            }
-            unit = 0xFFFD;
-        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            unit = 0xFFFD;
-        }
-        app::AppendUtf8(out, static_cast<unsigned long>(unit));
-    }
-}
-
-/// The text of a string item (<si> or <is>): its plain text or its rich-text runs, without the phonetic
-/// readings that Japanese text may carry.
-std::string ItemText(const pugi::xml_node& item) {
-    std::string text;
-    for (const pugi::xml_node child : item.children()) {
-        if (P::Is(child, "t")) {
-            AppendUnescaped(text, child.text().get());
-        } else if (P::Is(child, "r")) {
-            AppendUnescaped(text, P::Child(child, "t").text().get());
-        }
-    }
-    return text;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), i);
+    if (cell.type != "s" || ec != std::errc() || end != value.data() + value.size() || i >= strings.size())
+        return std::nullopt;
+    return strings.at(i);
 }
 
 } // namespace
@@ -113,16 +67,10 @@ XlsxWorkbook::XlsxWorkbook(const std::filesystem::path& file) : m_package(file),
     }
 }
 
-std::vector<std::string> XlsxWorkbook::readSharedStrings() const {
-    std::vector<std::string> strings;
-    std::string buffer;
-    pugi::xml_document doc;
-    if (m_sharedStringsPart.empty() || !m_package.loadXml(m_sharedStringsPart, buffer, doc))
-        return strings;
-    for (const pugi::xml_node si : P::Child(doc, "sst").children()) {
-        if (P::Is(si, "si"))
-            strings.push_back(ItemText(si));
-    }
+XlsxSharedStrings XlsxWorkbook::readSharedStrings() const {
+    XlsxSharedStrings strings;
+    if (!m_sharedStringsPart.empty())
+        (void)m_package.stream(m_sharedStringsPart, [&](std::string_view piece) { strings.feed(piece); });
     return strings;
 }
 
@@ -156,7 +104,7 @@ ImportRows XlsxWorkbook::readSheet(const std::string& sheetName) const {
     if (index == m_workbook.sheetNames.size())
         throw ImportError("The workbook has no worksheet \"" + sheetName + "\": " + m_file);
 
-    const std::vector<std::string> strings = readSharedStrings();
+    const XlsxSharedStrings strings = readSharedStrings();
     const std::vector<DateKind> formats = readCellFormats();
     const std::string& part = m_sheetParts[index];
     // The sheet is read twice as it streams from the package, once for the used range and once for the
@@ -167,14 +115,27 @@ ImportRows XlsxWorkbook::readSheet(const std::string& sheetName) const {
             throw ImportError("The spreadsheet file is damaged: " + m_file + " (" + part + ")");
     };
 
-    // The used range: from the first to the last row and column that hold a cell.
+    auto tooMuchText = [&] {
+        return ImportError("The worksheet is too large to import: " + m_file + " (more than " +
+                           std::to_string(MaxWorksheetTextBytes >> 20) + " MiB of text)");
+    };
+
+    // The used range: from the first to the last row and column that hold a cell. The shared strings
+    // the cells use are counted here already, so that a few long ones used in many cells stop the
+    // reading before anything is copied.
     long top = std::numeric_limits<long>::max(), left = std::numeric_limits<long>::max(), bottom = 0,
          right = 0;
+    std::size_t sharedBytes = 0;
     scan([&](const XlsxSheetReader::Cell& cell) {
         top = std::min(top, cell.row);
         bottom = std::max(bottom, cell.row);
         left = std::min(left, cell.column);
         right = std::max(right, cell.column);
+        if (const auto shared = SharedString(cell, strings)) {
+            sharedBytes += shared->size();
+            if (sharedBytes > MaxWorksheetTextBytes)
+                throw tooMuchText();
+        }
     });
     if (bottom == 0)
         return {};
@@ -184,35 +145,43 @@ ImportRows XlsxWorkbook::readSheet(const std::string& sheetName) const {
         throw ImportError("The worksheet is too large to import: " + m_file);
 
     ImportRows rows(rowCount, std::vector<std::string>(columnCount));
+    std::size_t textBytes = 0;
     scan([&](const XlsxSheetReader::Cell& cell) {
         std::string& target =
             rows[static_cast<std::size_t>(cell.row - top)][static_cast<std::size_t>(cell.column - left)];
+        textBytes -= target.size(); // a cell given twice counts once
         target.clear();
-        const std::string& type = cell.type;
-        const std::string& value = cell.value;
-        if (type == "s") {
-            std::size_t i = 0;
-            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), i);
-            if (ec == std::errc() && end == value.data() + value.size() && i < strings.size())
-                target = strings[i];
-        } else if (type == "inlineStr") {
-            AppendUnescaped(target, cell.inlineText);
-        } else if (type == "str") {
-            AppendUnescaped(target, value);
-        } else if (type == "d") {
-            target = value; // an ISO 8601 date and time, written as the other date texts
-            if (const std::size_t t = target.find('T'); t != std::string::npos)
-                target[t] = ' ';
-        } else if (type.empty() || type == "n") {
-            double number = 0;
-            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
-            if (value.empty() || ec != std::errc() || end != value.data() + value.size())
-                return;
-            const DateKind kind = cell.style < formats.size() ? formats[cell.style] : DateKind::None;
-            target = kind == DateKind::None ? NumberCellText(number) : DateCellText(number, kind, m_date1904);
-        } // booleans and errors stay empty
+        fillCell(cell, strings, formats, target);
+        textBytes += target.size();
+        if (textBytes > MaxWorksheetTextBytes)
+            throw tooMuchText();
     });
     return rows;
+}
+
+void XlsxWorkbook::fillCell(const XlsxSheetReader::Cell& cell, const XlsxSharedStrings& strings,
+                            const std::vector<DateKind>& formats, std::string& target) const {
+    const std::string& type = cell.type;
+    const std::string& value = cell.value;
+    if (type == "s") {
+        if (const auto shared = SharedString(cell, strings))
+            target = *shared;
+    } else if (type == "inlineStr") {
+        AppendUnescaped(target, cell.inlineText);
+    } else if (type == "str") {
+        AppendUnescaped(target, value);
+    } else if (type == "d") {
+        target = value; // an ISO 8601 date and time, written as the other date texts
+        if (const std::size_t t = target.find('T'); t != std::string::npos)
+            target[t] = ' ';
+    } else if (type.empty() || type == "n") {
+        double number = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+        if (value.empty() || ec != std::errc() || end != value.data() + value.size())
+            return;
+        const DateKind kind = cell.style < formats.size() ? formats[cell.style] : DateKind::None;
+        target = kind == DateKind::None ? NumberCellText(number) : DateCellText(number, kind, m_date1904);
+    } // booleans and errors stay empty
 }
 
 } // namespace corvane::db

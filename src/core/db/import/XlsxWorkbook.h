@@ -4,6 +4,8 @@
 #include "db/import/CellText.h"
 #include "db/import/ImportTable.h"
 #include "db/import/XlsxPackage.h"
+#include "db/import/XlsxSharedStrings.h"
+#include "db/import/XlsxSheetReader.h"
 
 #include <filesystem>
 #include <string>
@@ -22,12 +24,16 @@ public:
 
     /// The used range of worksheet `sheetName`, one row per sheet row, every row as wide as the range:
     /// text as it is, numbers without decimals, date-formatted numbers as date texts, everything else
-    /// empty. Throws ImportError for an unknown sheet name or a damaged sheet.
+    /// empty. Throws ImportError for an unknown sheet name, a damaged sheet, or one that would give more
+    /// than MaxWorksheetCells cells or MaxWorksheetTextBytes of text.
     [[nodiscard]] ImportRows readSheet(const std::string& sheetName) const;
 
 private:
-    [[nodiscard]] std::vector<std::string> readSharedStrings() const;
+    [[nodiscard]] XlsxSharedStrings readSharedStrings() const;
     [[nodiscard]] std::vector<DateKind> readCellFormats() const;
+    /// The text of `cell` as the import table holds it.
+    void fillCell(const XlsxSheetReader::Cell& cell, const XlsxSharedStrings& strings,
+                  const std::vector<DateKind>& formats, std::string& target) const;
 
     XlsxPackage m_package;
     std::string m_file;

@@ -2,10 +2,11 @@
 // does: as a returned mail (with no address known to the database, so the whole report is searched) and
 // as an unsubscribe request, with a plain and a Japanese keyword. Base64 must give back what it encoded.
 
+#include "app/Base64.h"
 #include "mailbox/BounceDetector.h"
 #include "mailbox/BouncePhrases.h"
+#include "mailbox/EncodedWords.h"
 #include "mailbox/MailMessage.h"
-#include "mailbox/MailText.h"
 #include "mailbox/UnsubscribeDetector.h"
 
 #include <cstddef>
@@ -29,7 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)AddressForm(header.Header("From"));
     (void)DecodeEncodedWords(header.Header("Subject"));
 
-    if (DecodeBase64(EncodeBase64(text)) != text)
+    using corvane::app::DecodeBase64;
+    using corvane::app::EncodeBase64;
+    if (DecodeBase64(EncodeBase64(text)) != text ||
+        DecodeBase64(EncodeBase64(text, corvane::app::kMimeBase64LineLength)) != text)
         __builtin_trap();
     return 0;
 }

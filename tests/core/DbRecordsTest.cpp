@@ -1,8 +1,6 @@
 // Records, groups, captions and the address moves of the mailbox checks.
 #include "DbFixture.h"
 
-#include "db/fb/FbError.h"
-
 using namespace corvane;
 using corvane::test::DbFixture;
 
@@ -28,7 +26,7 @@ TEST_F(DbFixture, TextsRoundTripUnchanged) {
         f[i] = texts[i];
     f[19] = "last field";
     int id = data->InsertRecord(f);
-    ASSERT_TRUE(data->DbCommit(false));
+    ASSERT_NO_THROW(data->DbCommit(false));
     data->DbDisconnect(false);
     ASSERT_TRUE(data->DbConnect());
     EXPECT_EQ(data->LoadRecord(id)->fields, f);
@@ -75,14 +73,14 @@ TEST_F(DbFixture, GroupsWithQuotesAreFoundAndRenamesAreUnsavedChanges) {
     EXPECT_EQ(g, 1);
     EXPECT_EQ(data->GroupIdByName("Jim's \"club\""), g);
     EXPECT_EQ(data->GroupIdByName("jim's \"club\""), -1); // names compare case-sensitively
-    ASSERT_TRUE(data->DbCommit(false));
+    ASSERT_NO_THROW(data->DbCommit(false));
     data->RenameGroup(g, "Renamed");
     EXPECT_TRUE(data->DbModified());
     EXPECT_EQ(data->GroupIdByName("Renamed"), g);
 
     int a = insert("a@example.com");
     data->AddToGroup(g, a);
-    EXPECT_THROW(data->AddToGroup(g, a), db::fb::FbError); // membership exists
+    EXPECT_THROW(data->AddToGroup(g, a), db::DbError); // membership exists
     int h = data->AddGroup("Other");
     data->MoveToGroup(h, a);
     data->DeleteGroup(h);
@@ -112,7 +110,7 @@ TEST_F(DbFixture, AddressMovesToTheSpecialGroups) {
     int b = insert("same@example.com");
     int c = insert("other@example.com");
     data->AddToGroup(g, a);
-    ASSERT_TRUE(data->DbCommit(false));
+    ASSERT_NO_THROW(data->DbCommit(false));
 
     EXPECT_TRUE(data->MoveAddressToUnsubscribe("same@example.com"));
     data->SetCurrentGroup(db::UnsubscribeGroupId);
@@ -152,7 +150,7 @@ TEST_F(DbFixture, CaptionsEditSaveAndDefaults) {
 
     // The in-memory table is written back at every commit.
     data->SetCaption(24, "Closing words");
-    ASSERT_TRUE(data->DbCommit(false));
+    ASSERT_NO_THROW(data->DbCommit(false));
     data->DbDisconnect(false);
     ASSERT_TRUE(data->DbConnect());
     EXPECT_EQ(data->Captions()[23], "Closing words");

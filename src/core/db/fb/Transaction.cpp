@@ -38,17 +38,11 @@ void Transaction::release() noexcept {
 Transaction Transaction::start(Database& db, const TransactionOptions& options) {
     std::vector<unsigned char> tpb{isc_tpb_version3};
     tpb.push_back(options.write ? isc_tpb_write : isc_tpb_read);
-    switch (options.isolation) {
-    case TransactionOptions::Isolation::ReadCommitted:
+    if (options.isolation == TransactionOptions::Isolation::ReadCommitted) {
         tpb.push_back(isc_tpb_read_committed);
         tpb.push_back(isc_tpb_rec_version);
-        break;
-    case TransactionOptions::Isolation::Consistency:
-        tpb.push_back(isc_tpb_consistency);
-        break;
-    case TransactionOptions::Isolation::Concurrency:
+    } else {
         tpb.push_back(isc_tpb_concurrency);
-        break;
     }
     tpb.push_back(options.wait ? isc_tpb_wait : isc_tpb_nowait);
     if (options.wait && options.lockTimeoutSeconds > 0) {

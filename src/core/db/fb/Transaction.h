@@ -11,9 +11,7 @@ class Database;
 
 /// How a transaction is started.
 struct TransactionOptions {
-    /// Concurrency: a snapshot. ReadCommitted: every committed change. Consistency: a snapshot that also
-    /// locks each table it touches against the others' writes (and, once it writes, their reads).
-    enum class Isolation { Concurrency, ReadCommitted, Consistency };
+    enum class Isolation { Concurrency, ReadCommitted };
     bool write = true;
     Isolation isolation = Isolation::Concurrency;
     bool wait = true;

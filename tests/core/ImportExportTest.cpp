@@ -5,7 +5,6 @@
 #include "db/ImportMapping.h"
 #include "db/ImportStream.h"
 #include "db/ImportWriter.h"
-#include "db/fb/Statement.h"
 
 #include <gtest/gtest.h>
 

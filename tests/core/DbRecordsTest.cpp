@@ -155,3 +155,22 @@ TEST_F(DbFixture, CaptionsEditSaveAndDefaults) {
     ASSERT_TRUE(data->DbConnect());
     EXPECT_EQ(data->Captions()[23], "Closing words");
 }
+
+TEST_F(DbFixture, AStatementsParameterMayChangeBetweenNullTextAndNumber) {
+    const int a = insert("a@example.com");
+    const int b = insert("b@example.com");
+    db::DbAccess access = data->access();
+    db::DbStatement count = access.prepare("select count(*) from MAILS where ID = ?");
+    struct Step {
+        const char* name;
+        db::SqlValue value;
+        std::int64_t matches;
+    };
+    const Step steps[] = {
+        {"null first", std::monostate{}, 0},  {"then a number", std::int64_t{a}, 1},
+        {"a text", std::string_view("2"), 1}, {"a number again", std::int64_t{b}, 1},
+        {"null again", std::monostate{}, 0},  {"a number after null", std::int64_t{a}, 1},
+    };
+    for (const Step& step : steps)
+        EXPECT_EQ(count.scalar({step.value}), step.matches) << step.name;
+}

@@ -42,9 +42,10 @@ protected:
         data->Refresh();
     }
 
-    // The first and last positions, both sides of a page boundary and random ones.
+    // The last and first positions (the last first: its page is not full), both sides of a page
+    // boundary and random ones.
     static std::vector<int> positions(int count) {
-        std::vector<int> list = {0, count - 1};
+        std::vector<int> list = {count - 1, 0};
         for (int p : {db::ViewPageRows - 1, db::ViewPageRows, count - 2})
             if (p >= 0 && p < count)
                 list.push_back(p);

@@ -45,8 +45,7 @@ std::optional<InvalidAddress> CheckAddresses(TDbData& data, int field, int from)
 std::int64_t DeleteInvalidAddresses(TDbData& data, int field) {
     const std::string column = FieldColumn(field);
     DbAccess access = data.access();
-    if (!access.ready())
-        return 0;
+    access.requireReady();
     const std::int64_t before = data.CountRecords();
     std::vector<int> invalid;
     data.View().forEach(0, [&](int, const Record& record) {

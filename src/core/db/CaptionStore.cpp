@@ -68,8 +68,6 @@ void CaptionStore::load() {
 
 void CaptionStore::save() {
     DbAccess access = m_session.access();
-    if (!access.ready())
-        return;
     DbStatement st = access.prepare("update MAIL_FIELDS set ORDER_F = ?, CAPTION = ? where FIELD = ? ");
     for (size_t i = 0; i < m_fieldCaptions.size(); ++i) {
         const std::string& entry = m_fieldCaptions[i];
@@ -89,8 +87,6 @@ void CaptionStore::setFieldCaption(const std::string& columnName, const std::str
 
 bool CaptionStore::edit(const std::array<std::string, CaptionCount>& edited) {
     DbAccess access = m_session.access();
-    if (!access.ready())
-        return false;
     bool changed = false;
     DbWork work = access.beginWork();
     for (int p = 1; p <= CaptionCount; ++p) {

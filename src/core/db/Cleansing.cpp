@@ -67,8 +67,7 @@ std::size_t AssignToGroups(TDbData& data, int field,
     if (field < 1 || field > FieldCount)
         throw std::out_of_range("field " + std::to_string(field) + " does not exist");
     DbAccess access = data.access();
-    if (!access.ready())
-        return 0;
+    access.requireReady();
     // Read first, write afterwards: the list of (record, text) pairs is small beside the records.
     std::vector<std::pair<int, std::string>> records;
     access.forEachRow("select ID, " + ColumnName(field) + " from MAILS", {}, [&](const DbRow& row) {

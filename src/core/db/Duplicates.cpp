@@ -9,8 +9,7 @@ namespace corvane::db {
 std::int64_t DeleteDuplicates(TDbData& data, int field) {
     const std::string column = FieldColumn(field);
     DbAccess access = data.access();
-    if (!access.ready())
-        return 0;
+    access.requireReady();
     const std::int64_t before = data.CountRecords();
     // The variables hold a whole value of the column: StringSize characters in UTF-8, not 255 bytes, so
     // that long values are compared in full.

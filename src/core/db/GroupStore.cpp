@@ -71,7 +71,7 @@ void GroupStore::ensure(int id, const char* name) {
 
 bool GroupStore::moveAddress(const std::string& address, int groupId) {
     DbAccess access = m_session.access();
-    if (address.empty() || !access.ready())
+    if (address.empty())
         return false;
     std::vector<int> ids;
     access.forEachRow("select ID from MAILS where ADDRESS=?", {address},

@@ -142,8 +142,6 @@ ImportResult ImportWriter::ImportRows(const PreparedImport& prepared, int autoGr
 
 bool ImportWriter::ApplyHeaderCaptions(const std::array<std::string, FieldCount>& header) {
     DbAccess lock = m_data.access();
-    if (!lock.ready())
-        return false;
     std::array<std::string, CaptionCount> captions = m_data.Captions();
     bool differs = false;
     for (int f = 0; f < FieldCount; ++f) {

@@ -1,4 +1,5 @@
 // Creating databases: the schema, the string size, working copies, commits and saving.
+#include "DamagedDatabase.h"
 #include "DbFixture.h"
 
 #include <fstream>
@@ -267,4 +268,36 @@ TEST_F(DbFixture, DefaultDatabaseOpensTheFileOrStartsEmpty) {
     EXPECT_EQ(observer.told, std::vector<int>{130});
     EXPECT_TRUE(data->IsConnected());
     EXPECT_EQ(data->CountRecords(), 0);
+}
+
+TEST_F(DbFixture, AResultThatCannotBeRecordedSaysWhy) {
+    constexpr int Records = 400; // several data pages
+    for (int i = 1; i <= Records; ++i)
+        insert("user" + std::to_string(i) + "@example.com");
+    ASSERT_NO_THROW(data->DbCommit(false));
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a damaged record page",
+         [this] {
+             data->DbDisconnect(false);
+             ASSERT_GE(test::DamageRecordPage(data->WorkingPath()), 0);
+             ASSERT_TRUE(data->DbConnect());
+         },
+         "database file appears corrupt"},
+        {"no open database", [this] { data->DbDisconnect(false); }, "No recipient database is open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spoil();
+        std::string why;
+        int id = 1;
+        while (id <= Records && data->SetSendStatus(id, 1, why) != db::SendStatusWrite::Failed)
+            ++id;
+        ASSERT_LE(id, Records) << "every result was recorded";
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    }
 }

@@ -73,10 +73,15 @@ void RecordStore::setFlag(int id, RecordFlag which, int value) {
     access.markModified();
 }
 
-SendStatusWrite RecordStore::setSendStatus(int id, int result) {
+SendStatusWrite RecordStore::setSendStatus(int id, int result, std::string* failure) {
     DbAccess access = m_session.access();
-    if (!access.ready())
+    auto failed = [failure](const std::string& why) {
+        if (failure)
+            *failure = why;
         return SendStatusWrite::Failed;
+    };
+    if (!access.ready())
+        return failed("No recipient database is open");
     SendStatusWrite written = SendStatusWrite::Committed;
     try {
         // Prepared once: a run records one result per mail, and preparing costs more than the update.
@@ -89,14 +94,14 @@ SendStatusWrite RecordStore::setSendStatus(int id, int result) {
             work.commit();
         } catch (const DbError& e) {
             if (e.kind() != DbErrorKind::LockConflict)
-                return SendStatusWrite::Failed;
+                return failed(e.what());
             // The row carries unsaved edits of the main transaction: record the result there instead of
             // losing it; it becomes durable with the next commit.
             st.execute();
             written = SendStatusWrite::Pending;
         }
-    } catch (const DbError&) {
-        return SendStatusWrite::Failed;
+    } catch (const DbError& e) {
+        return failed(e.what());
     }
     access.markModified();
     return written;

@@ -41,8 +41,9 @@ public:
     void setField(int id, int fieldIndex, const std::string& text);
     void setFlag(int id, RecordFlag which, int value);
     /// Records the send result of one record in a transaction of its own (durable at once), or in the main
-    /// transaction when that holds unsaved edits of the row. Never raises: Failed says it was not written.
-    SendStatusWrite setSendStatus(int id, int result);
+    /// transaction when that holds unsaved edits of the row. Never raises: Failed says it was not written,
+    /// and `failure` (when given) then says why.
+    SendStatusWrite setSendStatus(int id, int result, std::string* failure = nullptr);
     /// Writes valueB into fieldA and valueA into fieldB.
     void swapFields(int id, int fieldA, const std::string& valueA, int fieldB, const std::string& valueB);
     /// Deletes the record with its memberships.

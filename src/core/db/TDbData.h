@@ -87,6 +87,10 @@ public:
     void SetRecordFlag(int id, Flag which, int value) { m_records.setFlag(id, which, value); }
     /// Records the send result of one record; safe to call from the send thread.
     SendStatusWrite SetSendStatus(int id, int result) { return m_records.setSendStatus(id, result); }
+    /// The same; when the result is Failed, `failure` says why.
+    SendStatusWrite SetSendStatus(int id, int result, std::string& failure) {
+        return m_records.setSendStatus(id, result, &failure);
+    }
     void SwapRecordFields(int id, int fieldA, const std::string& valueA, int fieldB,
                           const std::string& valueB) {
         m_records.swapFields(id, fieldA, valueA, fieldB, valueB);

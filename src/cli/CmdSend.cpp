@@ -191,8 +191,7 @@ int runSendCommand(CliContext& ctx, const std::vector<std::string>& args) {
         if (request.databaseMode && count > 0)
             loaded = transmit::LoadSendRecords(*project.data, mode, group, contains, records);
     } catch (const db::DbError& e) {
-        ctx.err << "corvane-cli send: the recipients could not be read: " << e.what() << "\n";
-        return ExitUsage;
+        return command.fail(std::string("the recipients could not be read: ") + e.what(), ExitUsage);
     }
     if (request.databaseMode) {
         if (count == 0) {
@@ -262,8 +261,7 @@ int runPreviewCommand(CliContext& ctx, const std::vector<std::string>& args) {
         if (request.databaseMode)
             transmit::LoadSendRecords(*project.data, transmit::SelectionMode::All, "", "", records);
     } catch (const db::DbError& e) {
-        ctx.err << "corvane-cli preview: the recipients could not be read: " << e.what() << "\n";
-        return ExitUsage;
+        return command.fail(std::string("the recipients could not be read: ") + e.what(), ExitUsage);
     }
     auto merge = transmit::MakeMerge(request, records);
     const std::size_t total = request.databaseMode ? records.Count() : 1;

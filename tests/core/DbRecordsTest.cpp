@@ -1,6 +1,10 @@
 // Records, groups, captions and the address moves of the mailbox checks.
 #include "DbFixture.h"
 
+#include "db/Duplicates.h"
+
+#include <functional>
+
 using namespace corvane;
 using corvane::test::DbFixture;
 
@@ -173,4 +177,35 @@ TEST_F(DbFixture, AStatementsParameterMayChangeBetweenNullTextAndNumber) {
     };
     for (const Step& step : steps)
         EXPECT_EQ(count.scalar({step.value}), step.matches) << step.name;
+}
+
+TEST_F(DbFixture, AClosedDatabaseRefusesChangesAndAnswersReadsWithNothing) {
+    const int a = insert("a@example.com");
+    ASSERT_NO_THROW(data->DbCommit(false));
+    data->DbDisconnect(false);
+    struct Change {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Change changes[] = {
+        {"insert", [this] { data->InsertRecord({}); }},
+        {"set a field", [this, a] { data->SetRecordField(a, 2, "Ann"); }},
+        {"add a group", [this] { data->AddGroup("Club"); }},
+        {"select all", [this] { data->SelectAll(); }},
+        {"move to Unsubscribe", [this] { data->MoveAddressToUnsubscribe("a@example.com"); }},
+        {"delete duplicates", [this] { db::DeleteDuplicates(*data, 1); }},
+    };
+    for (const Change& c : changes) {
+        try {
+            c.run();
+            ADD_FAILURE() << c.name << " on a closed database reported no failure";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.kind(), db::DbErrorKind::NotOpen) << c.name;
+        }
+    }
+    EXPECT_EQ(data->CountRecords(), 0);
+    EXPECT_FALSE(data->LoadRecord(a));
+    EXPECT_FALSE(data->AddressExists("a@example.com"));
+    EXPECT_TRUE(data->ListGroups().empty());
+    EXPECT_EQ(data->SetSendStatus(a, 1), db::SendStatusWrite::Failed);
 }

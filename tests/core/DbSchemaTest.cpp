@@ -268,6 +268,10 @@ TEST_F(DbFixture, DefaultDatabaseOpensTheFileOrStartsEmpty) {
     EXPECT_EQ(observer.told, std::vector<int>{130});
     EXPECT_TRUE(data->IsConnected());
     EXPECT_EQ(data->CountRecords(), 0);
+
+    // A default file that is no database is not reported as opened.
+    std::ofstream(root / "junk.klb") << "not a database";
+    EXPECT_THROW(data->OpenDefaultDatabase((root / "junk.klb").string()), db::DbError);
 }
 
 TEST_F(DbFixture, AResultThatCannotBeRecordedSaysWhy) {

@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <sys/resource.h>
 
@@ -38,6 +40,16 @@ inline long PeakRssKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+/// The resident size of this process now, in KiB (0 when it cannot be read).
+inline long CurrentRssKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    }
+    return 0;
 }
 
 /// `size` bytes of every value in a pattern set by `seed` (pictures and attachments of test mails).

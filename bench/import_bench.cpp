@@ -5,8 +5,9 @@
 //
 // Generates an N-row (default 100,000), 20-column CSV of about 300 bytes per row, then runs each phase in
 // a process of its own so that each peak memory figure belongs to that phase alone:
-//   raw     the rows already in memory, inserted with one fb::Statement in one transaction (the reference)
-//   import  read the file, arrange the rows, insert them, commit; then the export of the whole table
+//   raw     the rows already in memory, inserted with one prepared statement in one transaction (the
+//   reference) import  read the file, arrange the rows, insert them, commit; then the export of the whole
+//   table
 // Goals: the import reaches at least 60% of the raw insert rate; its peak memory stays under 3x the file.
 #include "BenchSupport.h"
 #include "db/Export.h"
@@ -14,7 +15,6 @@
 #include "db/ImportStream.h"
 #include "db/ImportWriter.h"
 #include "db/TDbData.h"
-#include "db/fb/Statement.h"
 
 #include <chrono>
 #include <cstdio>
@@ -30,15 +30,6 @@ using namespace corvane;
 using namespace corvane::bench;
 
 namespace {
-
-long currentRssKb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    }
-    return 0;
-}
 
 // A spreadsheet-like export: quoted names with commas and doubled quotes, Japanese text, numbers.
 void generate(const fs::path& file, int rows) {
@@ -64,7 +55,7 @@ void generate(const fs::path& file, int rows) {
 bool openEmpty(db::TDbData& data) {
     data.DbMakeWorkingPath();
     if (!data.DbCreate(data.WorkingPath()) || !data.DbConnect()) {
-        std::fprintf(stderr, "cannot create the database: %s\n", data.lastError().c_str());
+        std::fprintf(stderr, "cannot create the database\n");
         return false;
     }
     return true;
@@ -84,31 +75,30 @@ int runRaw(const fs::path& csv, const fs::path& scratch) {
     if (!openEmpty(data))
         return 1;
     db::ImportRows rows = db::ReadDelimitedFile(csv, db::Delimiter::Comma, 1252);
-    long baseline = currentRssKb();
+    long baseline = CurrentRssKiB();
     auto start = Clock::now();
     {
-        db::fb::Transaction tx = db::fb::Transaction::start(data.database());
+        db::DbAccess access = data.access();
+        db::DbWork work = access.beginWork();
         {
-            db::fb::Statement insert(
-                data.database(), tx,
+            db::DbStatement insert = work.prepare(
                 "insert into MAILS (ID, SENDED, SENDING, ADDRESS, NAME, FIELD3, FIELD4, FIELD5, FIELD6, "
                 "FIELD7, "
                 "FIELD8, FIELD9, FIELD10, FIELD11, FIELD12, FIELD13, FIELD14, FIELD15, FIELD16, FIELD17, "
                 "FIELD18, FIELD19, FIELD20) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                 "?, "
                 "?, ?, ?)");
-            insert.setInt(2, 0);
-            insert.setInt(3, 1);
+            insert.bind(2, 0).bind(3, 1);
             int id = 0;
             for (const auto& row : rows) {
-                insert.setInt(1, ++id);
+                insert.bind(1, ++id);
                 for (int f = 0; f < db::FieldCount; ++f)
-                    insert.setString(f + 4,
-                                     static_cast<size_t>(f) < row.size() ? row[static_cast<size_t>(f)] : "");
+                    insert.bind(f + 4,
+                                static_cast<size_t>(f) < row.size() ? row[static_cast<size_t>(f)] : "");
                 insert.execute();
             }
         }
-        tx.commit();
+        work.commit();
     }
     double elapsed = Seconds(start);
     std::printf("%f %ld %ld\n", elapsed, PeakRssKiB(), baseline);
@@ -123,7 +113,7 @@ int runImport(const fs::path& csv, const fs::path& scratch, bool streamed) {
     db::TDbData data(configIn(scratch, streamed ? "import" : "table"), &quiet);
     if (!openEmpty(data))
         return 1;
-    long baseline = currentRssKb();
+    long baseline = CurrentRssKiB();
     auto start = Clock::now();
     db::ImportResult result;
     if (streamed) {

@@ -208,7 +208,8 @@ bool fill(db::TDbData& data, long count, const fs::path& csv) {
         std::fprintf(stderr, "the import failed: %s\n", imported.result.error.c_str());
         return false;
     }
-    return data.DbCommit(false);
+    data.DbCommit(false);
+    return true;
 }
 
 /// One layout: the mail, the records, both senders.
@@ -252,7 +253,7 @@ std::optional<Outcome> runLayout(const Layout& layout, db::TDbData& data, const 
     Outcome out;
     data.ClearDatabase();
     if (!fill(data, layout.count, root / "recipients.csv")) {
-        std::fprintf(stderr, "cannot fill the database: %s\n", data.lastError().c_str());
+        std::fprintf(stderr, "cannot fill the database\n");
         return std::nullopt;
     }
     settings::Settings settings; // the defaults: no batches, no pauses
@@ -359,7 +360,7 @@ int main(int argc, char** argv) {
         if (sink.port() < 0) {
             std::fprintf(stderr, "smtp-sink did not start\n");
         } else if (!data.DbCreate(data.WorkingPath()) || !data.DbConnect()) {
-            std::fprintf(stderr, "cannot create the database: %s\n", data.lastError().c_str());
+            std::fprintf(stderr, "cannot create the database\n");
         } else {
             Layout plain{"plain text", plainCount, {}};
             plain.document.senderAddress = "sales@example.com";

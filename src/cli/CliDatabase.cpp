@@ -127,10 +127,13 @@ bool CliDatabase::saveBack(std::string& error) {
         error = "cannot write " + m_file.string() + ": " + saved.message;
         return false;
     }
-    if (m_data->DbSaveAs(m_file))
+    try {
+        m_data->DbSaveAs(m_file);
         return true;
-    error = "cannot write " + m_file.string() + ": " + m_data->lastError();
-    return false;
+    } catch (const db::DbError& e) {
+        error = "cannot write " + m_file.string() + ": " + e.what();
+        return false;
+    }
 }
 
 } // namespace corvane::cli

@@ -61,12 +61,25 @@ int dbCreate(const CliCommand& command, const ParsedOptions& options) {
     CliDbObserver observer(ctx.err);
     db::TDbData data(config, &observer);
     data.DbMakeWorkingPath();
-    if (!data.DbCreate(data.WorkingPath()))
-        return create.fail("the database could not be created: " + data.lastError(), ExitUsage);
-    bool saved = data.DbConnect() && data.DbSaveAs(target);
-    std::string error = data.lastError();
+    std::string error;
+    try {
+        if (!data.DbCreate(data.WorkingPath()))
+            error = "The file already exists.";
+    } catch (const db::DbError& e) {
+        error = e.what();
+    }
+    if (!error.empty())
+        return create.fail("the database could not be created: " + error, ExitUsage);
+    try {
+        if (data.DbConnect())
+            data.DbSaveAs(target);
+        else
+            error = "the new database cannot be attached";
+    } catch (const db::DbError& e) {
+        error = e.what();
+    }
     data.DbDisconnect(true);
-    if (!saved)
+    if (!error.empty())
         return create.fail("cannot write " + target.string() + ": " + error, ExitUsage);
     if (!ctx.json)
         ctx.out << "Created " << target.string() << " (text fields of " << config.strFieldSize

@@ -73,9 +73,13 @@ std::string prepareDatabase(db::TDbData& data, const std::string& source) {
     try {
         if (source.empty()) {
             data.DbMakeWorkingPath();
-            if (!data.DbCreate(data.WorkingPath()) || !data.DbConnect())
-                return "an empty database could not be made: " + data.lastError();
-            return {};
+            try {
+                if (data.DbCreate(data.WorkingPath()) && data.DbConnect())
+                    return {};
+                return "an empty database could not be made.";
+            } catch (const db::DbError& e) {
+                return std::string("an empty database could not be made: ") + e.what();
+            }
         }
         std::string why;
         auto bytes = mail::ReadWholeFile(source, &why);

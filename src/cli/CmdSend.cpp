@@ -184,13 +184,21 @@ int runSendCommand(CliContext& ctx, const std::vector<std::string>& args) {
         return ExitUsage;
     }
     merge::MergeRecordSet records;
-    const auto count = project.data->CountRecords();
+    std::int64_t count = 0;
+    std::size_t loaded = 0;
+    try { // a database that cannot be read sends nothing
+        count = project.data->CountRecords();
+        if (request.databaseMode && count > 0)
+            loaded = transmit::LoadSendRecords(*project.data, mode, group, contains, records);
+    } catch (const db::DbError& e) {
+        return command.fail(std::string("the recipients could not be read: ") + e.what(), ExitUsage);
+    }
     if (request.databaseMode) {
         if (count == 0) {
             ctx.err << app::LoadResString(app::text::NoDataInDatabase) << "\n";
             return ExitUsage;
         }
-        if (transmit::LoadSendRecords(*project.data, mode, group, contains, records) == 0) {
+        if (loaded == 0) {
             // Nothing left to send in this selection (for example every record already sent): done.
             ctx.err << app::LoadResString(app::text::NoDataInDatabase) << "\n";
             return ExitDone;
@@ -249,8 +257,12 @@ int runPreviewCommand(CliContext& ctx, const std::vector<std::string>& args) {
                                   project.charsetRow, project.htmlFolder, {});
     transmit::NarrowHeaderTexts(request);
     merge::MergeRecordSet records;
-    if (request.databaseMode)
-        transmit::LoadSendRecords(*project.data, transmit::SelectionMode::All, "", "", records);
+    try {
+        if (request.databaseMode)
+            transmit::LoadSendRecords(*project.data, transmit::SelectionMode::All, "", "", records);
+    } catch (const db::DbError& e) {
+        return command.fail(std::string("the recipients could not be read: ") + e.what(), ExitUsage);
+    }
     auto merge = transmit::MakeMerge(request, records);
     const std::size_t total = request.databaseMode ? records.Count() : 1;
     if (!all && static_cast<std::size_t>(recordNumber) > total) {

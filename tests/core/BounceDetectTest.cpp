@@ -356,7 +356,7 @@ TEST_F(ReturnedMailCheck, SameAddressInThreeMailsIsMovedOnce) {
 TEST_F(ReturnedMailCheck, CommandLineOnADatabaseFile) {
     fillDatabase();
     const fs::path klb = root / "recipients.klb";
-    ASSERT_TRUE(data->DbSaveAs(klb));
+    ASSERT_NO_THROW(data->DbSaveAs(klb));
     test::DovecotServer server;
     for (size_t i = 0; i < 6; ++i) {
         server.AddMessage(test::ReadMailSample(test::BounceSamples()[i].file));

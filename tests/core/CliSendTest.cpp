@@ -1,8 +1,11 @@
 // corvane-cli project, preview and send end to end: a project of 50 records goes out through STARTTLS
 // and AUTH LOGIN to a real server, the results are saved into the project, and a second run of the
-// unsent records sends nothing.
+// unsent records sends nothing; recipients that cannot be read send nothing at all.
 #include "CliRunner.h"
+#include "DamagedDatabase.h"
 #include "SmtpTestServer.h"
+
+#include <memory>
 
 using corvane::test::CliFixture;
 using corvane::test::SmtpTestServer;
@@ -29,6 +32,13 @@ protected:
                   0)
             << errors();
     }
+    // A server that wants STARTTLS and AUTH LOGIN, as configure() sets the client up.
+    static std::unique_ptr<SmtpTestServer> startTlsServer() {
+        const auto& certificate = corvane::test::SelfSignedCertificate();
+        return std::make_unique<SmtpTestServer>(
+            std::vector<std::string>{"--tls", "starttls", "--cert", certificate.cert.string(), "--key",
+                                     certificate.key.string(), "--auth", "LOGIN", "--auth-required"});
+    }
     void configure(int port) {
         const std::pair<const char*, std::string> values[] = {
             {"SMTPServer", "127.0.0.1"},     {"SMTPPort", std::to_string(port)}, {"SMTPConnectionType", "2"},
@@ -53,9 +63,8 @@ protected:
 } // namespace
 
 TEST_F(CliSendTest, FiftyRecordsOverStartTlsAndAuthLoginAreSentSavedAndNotSentTwice) {
-    const auto& certificate = corvane::test::SelfSignedCertificate();
-    SmtpTestServer server({"--tls", "starttls", "--cert", certificate.cert.string(), "--key",
-                           certificate.key.string(), "--auth", "LOGIN", "--auth-required"});
+    auto started = startTlsServer();
+    SmtpTestServer& server = *started;
     ASSERT_GT(server.port(), 0) << server.errors();
     makeProject(50);
     configure(server.port());
@@ -81,6 +90,23 @@ TEST_F(CliSendTest, FiftyRecordsOverStartTlsAndAuthLoginAreSentSavedAndNotSentTw
     auto again = cli("send " + file("p.kly") + " --mode unsent --charset iso-2022-jp");
     EXPECT_EQ(again.status, 0) << errors();
     EXPECT_EQ(server.events("mail").size(), 50u);
+}
+
+TEST_F(CliSendTest, RecipientsThatCannotBeReadAreReportedAndNothingIsSent) {
+    auto started = startTlsServer();
+    SmtpTestServer& server = *started;
+    ASSERT_GT(server.port(), 0) << server.errors();
+    makeProject(400);
+    configure(server.port());
+    const auto project = root / "p.kly";
+    ASSERT_GE(corvane::test::DamageRecordPage(project, corvane::test::EmbeddedDatabaseOffset(project)), 0);
+
+    auto run = cli("send " + file("p.kly") + " --charset iso-2022-jp");
+    EXPECT_EQ(run.status, 2) << errors();
+    EXPECT_NE(errors().find("corvane-cli send: the recipients could not be read: "), std::string::npos)
+        << errors();
+    EXPECT_EQ(run.out.find("Mail transmission ended."), std::string::npos);
+    EXPECT_TRUE(server.events("mail").empty());
 }
 
 TEST_F(CliSendTest, PreviewWritesEveryMessageAndNoServerGivesExitThree) {

@@ -37,7 +37,7 @@ protected:
         std::filesystem::create_directories(root / "state");
         data = makeData(100);
         data->DbMakeWorkingPath();
-        ASSERT_TRUE(data->DbCreate(data->WorkingPath())) << data->lastError();
+        ASSERT_TRUE(data->DbCreate(data->WorkingPath()));
         ASSERT_TRUE(data->DbConnect());
     }
     void TearDown() override {

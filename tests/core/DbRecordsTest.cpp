@@ -1,7 +1,9 @@
 // Records, groups, captions and the address moves of the mailbox checks.
 #include "DbFixture.h"
 
-#include "db/fb/FbError.h"
+#include "db/Duplicates.h"
+
+#include <functional>
 
 using namespace corvane;
 using corvane::test::DbFixture;
@@ -28,7 +30,7 @@ TEST_F(DbFixture, TextsRoundTripUnchanged) {
         f[i] = texts[i];
     f[19] = "last field";
     int id = data->InsertRecord(f);
-    ASSERT_TRUE(data->DbCommit(false));
+    ASSERT_NO_THROW(data->DbCommit(false));
     data->DbDisconnect(false);
     ASSERT_TRUE(data->DbConnect());
     EXPECT_EQ(data->LoadRecord(id)->fields, f);
@@ -75,14 +77,14 @@ TEST_F(DbFixture, GroupsWithQuotesAreFoundAndRenamesAreUnsavedChanges) {
     EXPECT_EQ(g, 1);
     EXPECT_EQ(data->GroupIdByName("Jim's \"club\""), g);
     EXPECT_EQ(data->GroupIdByName("jim's \"club\""), -1); // names compare case-sensitively
-    ASSERT_TRUE(data->DbCommit(false));
+    ASSERT_NO_THROW(data->DbCommit(false));
     data->RenameGroup(g, "Renamed");
     EXPECT_TRUE(data->DbModified());
     EXPECT_EQ(data->GroupIdByName("Renamed"), g);
 
     int a = insert("a@example.com");
     data->AddToGroup(g, a);
-    EXPECT_THROW(data->AddToGroup(g, a), db::fb::FbError); // membership exists
+    EXPECT_THROW(data->AddToGroup(g, a), db::DbError); // membership exists
     int h = data->AddGroup("Other");
     data->MoveToGroup(h, a);
     data->DeleteGroup(h);
@@ -112,7 +114,7 @@ TEST_F(DbFixture, AddressMovesToTheSpecialGroups) {
     int b = insert("same@example.com");
     int c = insert("other@example.com");
     data->AddToGroup(g, a);
-    ASSERT_TRUE(data->DbCommit(false));
+    ASSERT_NO_THROW(data->DbCommit(false));
 
     EXPECT_TRUE(data->MoveAddressToUnsubscribe("same@example.com"));
     data->SetCurrentGroup(db::UnsubscribeGroupId);
@@ -152,8 +154,58 @@ TEST_F(DbFixture, CaptionsEditSaveAndDefaults) {
 
     // The in-memory table is written back at every commit.
     data->SetCaption(24, "Closing words");
-    ASSERT_TRUE(data->DbCommit(false));
+    ASSERT_NO_THROW(data->DbCommit(false));
     data->DbDisconnect(false);
     ASSERT_TRUE(data->DbConnect());
     EXPECT_EQ(data->Captions()[23], "Closing words");
+}
+
+TEST_F(DbFixture, AStatementsParameterMayChangeBetweenNullTextAndNumber) {
+    const int a = insert("a@example.com");
+    const int b = insert("b@example.com");
+    db::DbAccess access = data->access();
+    db::DbStatement count = access.prepare("select count(*) from MAILS where ID = ?");
+    struct Step {
+        const char* name;
+        db::SqlValue value;
+        std::int64_t matches;
+    };
+    const Step steps[] = {
+        {"null first", std::monostate{}, 0},  {"then a number", std::int64_t{a}, 1},
+        {"a text", std::string_view("2"), 1}, {"a number again", std::int64_t{b}, 1},
+        {"null again", std::monostate{}, 0},  {"a number after null", std::int64_t{a}, 1},
+    };
+    for (const Step& step : steps)
+        EXPECT_EQ(count.scalar({step.value}), step.matches) << step.name;
+}
+
+TEST_F(DbFixture, AClosedDatabaseRefusesChangesAndAnswersReadsWithNothing) {
+    const int a = insert("a@example.com");
+    ASSERT_NO_THROW(data->DbCommit(false));
+    data->DbDisconnect(false);
+    struct Change {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Change changes[] = {
+        {"insert", [this] { data->InsertRecord({}); }},
+        {"set a field", [this, a] { data->SetRecordField(a, 2, "Ann"); }},
+        {"add a group", [this] { data->AddGroup("Club"); }},
+        {"select all", [this] { data->SelectAll(); }},
+        {"move to Unsubscribe", [this] { data->MoveAddressToUnsubscribe("a@example.com"); }},
+        {"delete duplicates", [this] { db::DeleteDuplicates(*data, 1); }},
+    };
+    for (const Change& c : changes) {
+        try {
+            c.run();
+            ADD_FAILURE() << c.name << " on a closed database reported no failure";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.kind(), db::DbErrorKind::NotOpen) << c.name;
+        }
+    }
+    EXPECT_EQ(data->CountRecords(), 0);
+    EXPECT_FALSE(data->LoadRecord(a));
+    EXPECT_FALSE(data->AddressExists("a@example.com"));
+    EXPECT_TRUE(data->ListGroups().empty());
+    EXPECT_EQ(data->SetSendStatus(a, 1), db::SendStatusWrite::Failed);
 }

@@ -1,8 +1,6 @@
 // Creating databases: the schema, the string size, working copies, commits and saving.
+#include "DamagedDatabase.h"
 #include "DbFixture.h"
-
-#include "db/fb/FbError.h"
-#include "db/fb/Statement.h"
 
 #include <fstream>
 #include <functional>
@@ -15,9 +13,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::int64_t scalar(db::TDbData& data, const std::string& sql) {
-    db::fb::Statement st(data.database(), data.mainTransaction(), sql);
-    st.executeQuery();
-    return st.fetch() ? st.getInt(1) : -1;
+    return data.access().scalar(sql).value_or(-1);
 }
 
 } // namespace
@@ -28,7 +24,7 @@ TEST_F(DbFixture, NewDatabaseHasTheSchemaCaptionsAndSpecialGroups) {
     EXPECT_EQ(scalar(*data, "select count(*) from GROUPS where ID = 2147483646 and NAME = 'Unsubscribe'"), 1);
     EXPECT_EQ(scalar(*data, "select count(*) from GROUPS where ID = 2147483645 and NAME = 'Bounced'"), 1);
     // Attaching again does not add the special groups twice.
-    ASSERT_TRUE(data->DbCommit(false));
+    ASSERT_NO_THROW(data->DbCommit(false));
     data->DbDisconnect(false);
     ASSERT_TRUE(data->DbConnect());
     EXPECT_EQ(scalar(*data, "select count(*) from GROUPS"), 2);
@@ -58,7 +54,7 @@ TEST_F(DbFixture, StringSizeComesFromTheSettingAndCountsCharacters) {
         exact += "日";
     int id = insert(exact);
     EXPECT_EQ(data->LoadRecord(id)->fields[0], exact);
-    EXPECT_THROW(insert(exact + "x"), db::fb::FbError);
+    EXPECT_THROW(insert(exact + "x"), db::DbError);
     db::RecordFields tooLong;
     tooLong[4] = exact + "é";
     EXPECT_EQ(data->FirstTooLongField(tooLong), 5);
@@ -91,7 +87,7 @@ TEST_F(DbFixture, CreateAsksBeforeReplacingAFile) {
 TEST_F(DbFixture, SendStatusSurvivesDisconnectWithoutCommitButEditsDoNot) {
     int a = insert("a@example.com", "Ann");
     int b = insert("b@example.com", "Bob");
-    ASSERT_TRUE(data->DbCommit(false));
+    ASSERT_NO_THROW(data->DbCommit(false));
 
     data->SetRecordField(a, 2, "Changed");
     EXPECT_EQ(data->SetSendStatus(b, 1), db::SendStatusWrite::Committed);
@@ -103,13 +99,13 @@ TEST_F(DbFixture, SendStatusSurvivesDisconnectWithoutCommitButEditsDoNot) {
 
 TEST_F(DbFixture, SendStatusOfARowWithUnsavedEditsIsKeptNotLost) {
     int a = insert("a@example.com");
-    ASSERT_TRUE(data->DbCommit(false));
+    ASSERT_NO_THROW(data->DbCommit(false));
     data->Refresh();
     data->ClearTransmissionResult();                        // touches nothing: already 0
     data->SetRecordFlag(a, db::TDbData::Flag::Selected, 0); // unsaved change on the same row
     EXPECT_EQ(data->SetSendStatus(a, 2), db::SendStatusWrite::Pending);
     EXPECT_EQ(data->LoadRecord(a)->sent, 2);
-    ASSERT_TRUE(data->DbCommit(false));
+    ASSERT_NO_THROW(data->DbCommit(false));
     data->DbDisconnect(false);
     ASSERT_TRUE(data->DbConnect());
     EXPECT_EQ(data->LoadRecord(a)->sent, 2);
@@ -126,11 +122,16 @@ TEST_F(DbFixture, SendStatusIsRecordedBeforeAndAfterEveryReattachment) {
              d.DbDisconnect(false);
              return d.DbConnect();
          }},
-        {"save as", [this](db::TDbData& d) { return d.DbSaveAs(root / "copy.klb"); }},
+        {"save as",
+         [this](db::TDbData& d) {
+             d.DbSaveAs(root / "copy.klb");
+             return true;
+         }},
         {"embedded write",
          [](db::TDbData& d) {
              std::ostringstream out;
-             return d.DbWriteEmbedded(out);
+             d.DbWriteEmbedded(out);
+             return true;
          }},
     };
     for (const Case& c : cases) {
@@ -138,10 +139,10 @@ TEST_F(DbFixture, SendStatusIsRecordedBeforeAndAfterEveryReattachment) {
         data->ClearDatabase();
         const int a = insert("a@example.com");
         const int b = insert("b@example.com");
-        ASSERT_TRUE(data->DbCommit(false));
+        ASSERT_NO_THROW(data->DbCommit(false));
         EXPECT_EQ(data->SetSendStatus(a, 1), db::SendStatusWrite::Committed);
         ASSERT_TRUE(c.reattach(*data));
-        EXPECT_EQ(data->SetSendStatus(b, 2), db::SendStatusWrite::Committed) << data->lastError();
+        EXPECT_EQ(data->SetSendStatus(b, 2), db::SendStatusWrite::Committed);
         data->DbDisconnect(false);
         ASSERT_TRUE(data->DbConnect());
         EXPECT_EQ(data->LoadRecord(a)->sent, 1);
@@ -152,7 +153,7 @@ TEST_F(DbFixture, SendStatusIsRecordedBeforeAndAfterEveryReattachment) {
 TEST_F(DbFixture, SaveAsCopiesTheFileAndOntoTheWorkingFileOnlyCommits) {
     int a = insert("a@example.com", "Zoë");
     auto target = root / "saved.klb";
-    ASSERT_TRUE(data->DbSaveAs(target));
+    ASSERT_NO_THROW(data->DbSaveAs(target));
     EXPECT_TRUE(data->IsConnected());
     EXPECT_FALSE(data->DbModified());
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
@@ -160,7 +161,7 @@ TEST_F(DbFixture, SaveAsCopiesTheFileAndOntoTheWorkingFileOnlyCommits) {
 
     data->SetRecordField(a, 2, "Zoé");
     auto working = data->WorkingPath();
-    ASSERT_TRUE(data->DbSaveAs(working));
+    ASSERT_NO_THROW(data->DbSaveAs(working));
     EXPECT_TRUE(data->IsConnected());
     EXPECT_EQ(data->WorkingPath(), working);
 
@@ -174,7 +175,7 @@ TEST_F(DbFixture, SaveAsCopiesTheFileAndOntoTheWorkingFileOnlyCommits) {
 TEST_F(DbFixture, OpeningAnotherFileDiscardsUnsavedEditsAndTheWorkingCopy) {
     int a = insert("a@example.com", "Ann");
     auto user = root / "user.klb";
-    ASSERT_TRUE(data->DbSaveAs(user));
+    ASSERT_NO_THROW(data->DbSaveAs(user));
     ASSERT_TRUE(data->OpenDatabaseFile(user));
     data->SetRecordField(a, 2, "Edited");
     ASSERT_TRUE(data->OpenDatabaseFile(user));
@@ -187,8 +188,13 @@ TEST_F(DbFixture, OpeningAnotherFileDiscardsUnsavedEditsAndTheWorkingCopy) {
     // A file that is no database is refused and the open database stays as it was.
     std::ofstream(root / "junk.klb") << "not a database";
     auto working = data->WorkingPath();
-    EXPECT_FALSE(data->OpenDatabaseFile(root / "junk.klb"));
-    EXPECT_FALSE(data->lastError().empty());
+    try {
+        data->OpenDatabaseFile(root / "junk.klb");
+        ADD_FAILURE() << "a file that is no database was opened";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.kind(), db::DbErrorKind::NotADatabase);
+        EXPECT_FALSE(e.engineText().empty());
+    }
     EXPECT_EQ(data->WorkingPath(), working);
     EXPECT_TRUE(data->IsConnected());
     EXPECT_EQ(data->LoadRecord(a)->fields[1], "Ann");
@@ -197,7 +203,7 @@ TEST_F(DbFixture, OpeningAnotherFileDiscardsUnsavedEditsAndTheWorkingCopy) {
 
 TEST_F(DbFixture, QuerySaveKeepsOrRollsBackOnTheUsersAnswer) {
     int a = insert("a@example.com", "Ann");
-    ASSERT_TRUE(data->DbCommit(false));
+    ASSERT_NO_THROW(data->DbCommit(false));
     EXPECT_TRUE(data->DbQuerySave()); // nothing changed: no question
     EXPECT_TRUE(observer.asked.empty());
 
@@ -217,7 +223,7 @@ TEST_F(DbFixture, EmbeddedBlockRoundTripsInBothForms) {
     insert("a@example.com", "山田");
     std::stringstream project;
     project << "PROJECT-HEAD";
-    ASSERT_TRUE(data->DbWriteEmbedded(project));
+    ASSERT_NO_THROW(data->DbWriteEmbedded(project));
     EXPECT_TRUE(data->IsConnected());
     std::string bytes = project.str();
     ASSERT_EQ(bytes.substr(12, 4), "DBYH");
@@ -239,22 +245,22 @@ TEST_F(DbFixture, EmbeddedBlockRoundTripsInBothForms) {
         SCOPED_TRACE(c.name);
         auto reader = makeData(100);
         std::istringstream in(c.file);
-        ASSERT_TRUE(reader->DbReadEmbedded(in, c.file.size()));
+        ASSERT_NO_THROW(reader->DbReadEmbedded(in, c.file.size()));
         ASSERT_TRUE(reader->DbConnect());
         EXPECT_EQ(reader->LoadRecord(1)->fields[1], "山田");
     }
     // A length beyond the end of the file and an unknown tag are refused.
     std::string cut = bytes.substr(12, 100);
     std::istringstream shortIn(cut);
-    EXPECT_FALSE(makeData(100)->DbReadEmbedded(shortIn, cut.size()));
+    EXPECT_THROW(makeData(100)->DbReadEmbedded(shortIn, cut.size()), db::DbError);
     std::istringstream other("XXXX1234");
-    EXPECT_FALSE(makeData(100)->DbReadEmbedded(other, 8));
+    EXPECT_THROW(makeData(100)->DbReadEmbedded(other, 8), db::DbError);
 }
 
 TEST_F(DbFixture, DefaultDatabaseOpensTheFileOrStartsEmpty) {
     insert("a@example.com");
     auto user = root / "default.klb";
-    ASSERT_TRUE(data->DbSaveAs(user));
+    ASSERT_NO_THROW(data->DbSaveAs(user));
     EXPECT_TRUE(data->OpenDefaultDatabase(user.string()));
     EXPECT_EQ(data->CountRecords(), 1);
 
@@ -262,4 +268,40 @@ TEST_F(DbFixture, DefaultDatabaseOpensTheFileOrStartsEmpty) {
     EXPECT_EQ(observer.told, std::vector<int>{130});
     EXPECT_TRUE(data->IsConnected());
     EXPECT_EQ(data->CountRecords(), 0);
+
+    // A default file that is no database is not reported as opened.
+    std::ofstream(root / "junk.klb") << "not a database";
+    EXPECT_THROW(data->OpenDefaultDatabase((root / "junk.klb").string()), db::DbError);
+}
+
+TEST_F(DbFixture, AResultThatCannotBeRecordedSaysWhy) {
+    constexpr int Records = 400; // several data pages
+    for (int i = 1; i <= Records; ++i)
+        insert("user" + std::to_string(i) + "@example.com");
+    ASSERT_NO_THROW(data->DbCommit(false));
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a damaged record page",
+         [this] {
+             data->DbDisconnect(false);
+             ASSERT_GE(test::DamageRecordPage(data->WorkingPath()), 0);
+             ASSERT_TRUE(data->DbConnect());
+         },
+         "database file appears corrupt"},
+        {"no open database", [this] { data->DbDisconnect(false); }, "No recipient database is open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spoil();
+        std::string why;
+        int id = 1;
+        while (id <= Records && data->SetSendStatus(id, 1, why) != db::SendStatusWrite::Failed)
+            ++id;
+        ASSERT_LE(id, Records) << "every result was recorded";
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    }
 }

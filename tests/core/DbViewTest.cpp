@@ -135,11 +135,11 @@ TEST_F(ViewTest, BulkUpdatesTouchOnlyTheDisplayedRecords) {
     EXPECT_EQ(sent(6), 2);
 }
 
-TEST_F(ViewTest, RowsAreFetchedLazilyInOrder) {
+TEST_F(ViewTest, RowsAreFetchedLazilyByPage) {
     EXPECT_EQ(data->View().count(), 4);
-    EXPECT_EQ(data->View().fetched(), 0);
+    EXPECT_EQ(data->View().cachedRows(), 0);
     EXPECT_EQ(data->View().row(2).fields[1], "Carl");
-    EXPECT_EQ(data->View().fetched(), 3);
+    EXPECT_EQ(data->View().cachedRows(), 4); // the page that holds row 2
     EXPECT_EQ(data->View().row(0).fields[0], "ann@example.com");
     EXPECT_EQ(data->View().idAt(4), -1);
     EXPECT_THROW(data->View().row(4), std::out_of_range);

@@ -5,7 +5,6 @@
 #include "db/ImportMapping.h"
 #include "db/ImportStream.h"
 #include "db/ImportWriter.h"
-#include "db/fb/Statement.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +46,7 @@ protected:
 
 TEST_F(ImportExportTest, ImportAddsCommittedRecordsAfterTheLargestId) {
     insert("old@x.jp");
-    ASSERT_TRUE(data->DbCommit(false));
+    ASSERT_NO_THROW(data->DbCommit(false));
     ImportResult r = importTable({{"a@x.jp", "O'Brien"}, {"b@x.jp", "Bob"}});
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_EQ(r.inserted, 2u);
@@ -81,18 +80,18 @@ TEST_F(ImportExportTest, ImportNeverCollidesWithUnsavedWork) {
         data->ClearDatabase();
         insert("a@x.jp");
         insert("b@x.jp");
-        ASSERT_TRUE(data->DbCommit(false));
+        ASSERT_NO_THROW(data->DbCommit(false));
         c.unsaved(*data);
         ImportResult r = importTable({{"new@x.jp"}});
         ASSERT_TRUE(r.ok()) << c.name << ": " << r.error;
         EXPECT_EQ(r.firstId, c.firstId) << c.name;
-        EXPECT_TRUE(data->DbCommit(false)) << c.name << ": " << data->lastError();
+        EXPECT_NO_THROW(data->DbCommit(false)) << c.name;
     }
 }
 
 TEST_F(ImportExportTest, AutomaticGroupingAndHeaderCaptions) {
     int tokyo = data->AddGroup("Tokyo");
-    ASSERT_TRUE(data->DbCommit(false));
+    ASSERT_NO_THROW(data->DbCommit(false));
     ImportRows table = {{"Mail", "City"}, {"a@x.jp", "Tokyo"}, {"b@x.jp", "Osaka"}, {"c@x.jp", "Tokyo"}};
     PreparedImport prepared = PrepareImport(std::move(table), LayoutFromTicks({true, true}), true,
                                             data->Captions(), data->StringSize(), data->CountRecords());

@@ -1,4 +1,6 @@
-// Which records a run reads: the five modes, and never the Unsubscribe or Bounced groups.
+// Which records a run reads: the five modes, never the Unsubscribe or Bounced groups, and nothing at all
+// when the database cannot be read.
+#include "DamagedDatabase.h"
 #include "DbFixture.h"
 
 #include "transmit/LoadSendRecords.h"
@@ -54,4 +56,44 @@ TEST_F(DbFixture, LoadSendRecordsModes) {
     EXPECT_EQ(set.Field(0, 1), "o'neil@example.com");
     EXPECT_EQ(set.Field(0, 2), "Neil");
     EXPECT_EQ(set.Result(0), 0);
+}
+
+TEST_F(DbFixture, LoadSendRecordsFailureReachesTheCallerAndNothingReadIsUsed) {
+    constexpr int Records = 400; // several data pages
+    const int club = data->AddGroup("Club");
+    for (int i = 1; i <= Records; ++i) {
+        const int id = insert("user" + std::to_string(i) + "@example.com", "Name " + std::to_string(i));
+        if (i % 2 == 0)
+            data->AddToGroup(club, id);
+    }
+    ASSERT_NO_THROW(data->DbCommit(false));
+    merge::MergeRecordSet set;
+    ASSERT_EQ(transmit::LoadSendRecords(*data, SelectionMode::All, "", "", set), std::size_t{Records});
+
+    data->DbDisconnect(false);
+    ASSERT_GE(test::DamageRecordPage(data->WorkingPath()), 0);
+    ASSERT_TRUE(data->DbConnect()); // the damage lies in the records only
+
+    struct Case {
+        const char* name;
+        SelectionMode mode;
+        std::string group;
+    };
+    const Case cases[] = {
+        {"all", SelectionMode::All, ""},
+        {"group", SelectionMode::Group, "Club"},
+        {"unsent", SelectionMode::Unsent, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set.Add(Records + 1, 0, merge::MergeRecordSet::FieldTexts{}); // what an earlier selection left
+        try {
+            transmit::LoadSendRecords(*data, c.mode, c.group, "", set);
+            ADD_FAILURE() << "a damaged database was read without an error";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.kind(), db::DbErrorKind::Engine);
+            EXPECT_NE(e.engineText().find("corrupt"), std::string::npos) << e.engineText();
+        }
+        EXPECT_EQ(set.Count(), 0u); // neither the earlier selection nor a part of this one
+    }
 }

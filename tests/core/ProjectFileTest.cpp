@@ -341,7 +341,7 @@ TEST_F(ProjectFileTest, SavesAndOpensWithDatabaseAndHtmlFiles) {
 
     // Change everything the open replaces.
     insert("carl@example.com");
-    ASSERT_TRUE(data->DbCommit(false));
+    ASSERT_NO_THROW(data->DbCommit(false));
     fs::remove(html / "pic.png");
     writeFile(html / "stray.txt", "x");
     const fs::path oldWorkingFile = data->WorkingPath();
@@ -412,7 +412,7 @@ TEST_F(ProjectFileTest, DamagedFilesChangeNothing) {
     const std::string ioSentinel = "keep me";
     writeFile(html / "sentinel.txt", ioSentinel);
     const fs::path workingFile = data->WorkingPath();
-    ASSERT_TRUE(data->DbCommit(false));
+    ASSERT_NO_THROW(data->DbCommit(false));
     for (const Row& row : rows) {
         const fs::path damaged = root / "damaged.kly";
         writeFile(damaged, row.file);
@@ -454,7 +454,7 @@ TEST_F(ProjectFileTest, ReadsOlderMailFiles) {
 TEST_F(ProjectFileTest, CommandLineCreatesAndShowsAProject) {
     insert("ann@example.com", "Ann");
     const fs::path database = root / "list.klb";
-    ASSERT_TRUE(data->DbSaveAs(database));
+    ASSERT_NO_THROW(data->DbSaveAs(database));
     writeFile(html / "index.html", IndexHtml);
     writeFile(root / "body.txt", "Hello [[Name]]\n");
     fs::create_directories(root / "data");

@@ -52,7 +52,7 @@ protected:
     void addRecipients(const std::vector<std::string>& addresses) {
         for (size_t i = 0; i < addresses.size(); ++i)
             insert(addresses[i], "Name " + std::to_string(i + 1));
-        ASSERT_TRUE(data->DbCommit(false));
+        ASSERT_NO_THROW(data->DbCommit(false));
     }
 
     transmit::SendRequest request(int port) {

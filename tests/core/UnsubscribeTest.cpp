@@ -182,7 +182,7 @@ TEST_F(UnsubscribeCheck, CommandLine) {
     insert("carla.diaz@example.com");
     insert("gina.hart@example.com");
     const auto klb = root / "list.klb";
-    ASSERT_TRUE(data->DbSaveAs(klb));
+    ASSERT_NO_THROW(data->DbSaveAs(klb));
     test::DovecotServer server;
     server.AddMessage(test::ReadMailSample("unsubscribe-request-plain-other-case.eml"));
     server.AddMessage(test::ReadMailSample("ordinary-meeting-notes.eml"));

@@ -1,6 +1,6 @@
 #pragma once
 // The e-mail address rule of the database editor and the two tools built on it: the check that stops at
-// the first invalid address and the deletion of every invalid one. Database errors arrive as fb::FbError.
+// the first invalid address and the deletion of every invalid one. Database errors raise DbError.
 
 #include "db/TDbData.h"
 

@@ -1,7 +1,5 @@
 #include "db/Cleansing.h"
 
-#include "db/fb/Statement.h"
-
 #include <stdexcept>
 #include <strings.h>
 #include <unordered_map>
@@ -37,7 +35,7 @@ std::vector<std::string> ColumnValues(const ImportRows& table, int column) {
 
 DeleteByValuesResult DeleteByValues(TDbData& data, const std::string& caption,
                                     const std::vector<std::string>& values) {
-    std::lock_guard lock(data.mutex());
+    DbAccess lock = data.access();
     DeleteByValuesResult result;
     auto field = FieldByCaption(data, caption);
     if (!field)
@@ -66,24 +64,18 @@ void SetAutoGroup(settings::Settings& settings, bool on, int captionPosition) {
 
 std::size_t AssignToGroups(TDbData& data, int field,
                            const std::function<void(std::size_t, std::size_t)>& progress) {
-    std::lock_guard lock(data.mutex());
     if (field < 1 || field > FieldCount)
         throw std::out_of_range("field " + std::to_string(field) + " does not exist");
-    if (!data.Ready())
-        return 0;
-    fb::Database& db = data.database();
-    fb::Transaction& tx = data.mainTransaction();
+    DbAccess access = data.access();
+    access.requireReady();
     // Read first, write afterwards: the list of (record, text) pairs is small beside the records.
     std::vector<std::pair<int, std::string>> records;
-    {
-        fb::Statement st(db, tx, "select ID, " + ColumnName(field) + " from MAILS");
-        st.executeQuery();
-        while (st.fetch())
-            records.emplace_back(static_cast<int>(st.getInt(1)), st.getString(2));
-    }
+    access.forEachRow("select ID, " + ColumnName(field) + " from MAILS", {}, [&](const DbRow& row) {
+        records.emplace_back(static_cast<int>(row.getInt(1)), row.getString(2));
+    });
     std::unordered_map<std::string, int> groups; // name -> id, -1 when there is no such group
-    fb::Statement member(db, tx, "select 1 from GROUP_MAIL where IDGROUP = ? and IDMAIL = ?");
-    fb::Statement add(db, tx, "insert into GROUP_MAIL ( IDGROUP, IDMAIL) values  ( ?, ?)");
+    DbStatement member = access.prepare("select 1 from GROUP_MAIL where IDGROUP = ? and IDMAIL = ?");
+    DbStatement add = access.prepare("insert into GROUP_MAIL ( IDGROUP, IDMAIL) values  ( ?, ?)");
     std::size_t added = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const auto& [id, text] = records[i];
@@ -91,14 +83,12 @@ std::size_t AssignToGroups(TDbData& data, int field,
         if (found == groups.end())
             found = groups.emplace(text, data.GroupIdByName(text)).first;
         if (found->second != -1) {
-            member.setInt(1, found->second);
-            member.setInt(2, id);
-            member.executeQuery();
-            bool already = member.fetch();
+            member.bind({found->second, id});
+            member.open();
+            const bool already = member.next();
             member.close();
             if (!already) {
-                add.setInt(1, found->second);
-                add.setInt(2, id);
+                add.bind({found->second, id});
                 add.execute();
                 ++added;
             }
@@ -107,7 +97,7 @@ std::size_t AssignToGroups(TDbData& data, int field,
             progress(i + 1, records.size());
     }
     if (added > 0)
-        data.SetModified();
+        access.markModified();
     return added;
 }
 

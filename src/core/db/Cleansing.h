@@ -1,6 +1,6 @@
 #pragma once
 // Clean-up and organising tools of the database editor: the field of an editor column, deleting records
-// named in a file, and the automatic grouping. Database errors arrive as fb::FbError.
+// named in a file, and the automatic grouping. Database errors raise DbError.
 
 #include "db/TDbData.h"
 #include "db/import/ImportTable.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Records whose value in one field repeats: the list of "Find Duplicate Data" and the deletion of every
-// repetition. Database errors arrive as fb::FbError.
+// repetition. Database errors raise DbError.
 
 #include "db/TDbData.h"
 

@@ -1,8 +1,5 @@
 #include "db/Export.h"
 
-#include "db/fb/FbError.h"
-#include "db/fb/Statement.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -137,11 +134,11 @@ std::string ExportQuote(std::string_view value) {
 }
 
 ExportResult ExportDatabase(TDbData& data, const fs::path& chosen, bool withHeader) {
-    std::lock_guard lock(data.mutex());
+    DbAccess access = data.access();
     const ExportTarget target = ExportTargetFor(chosen);
     ExportResult result;
     result.path = target.path;
-    if (!data.Ready()) {
+    if (!access.ready()) {
         result.error = "The database is not open.";
         return result;
     }
@@ -164,17 +161,15 @@ ExportResult ExportDatabase(TDbData& data, const fs::path& chosen, bool withHead
         std::string columns;
         for (int f = 1; f <= FieldCount; ++f)
             columns += (f > 1 ? ", " : "") + ColumnName(f);
-        fb::Statement st(data.database(), data.mainTransaction(), "select " + columns + " from MAILS");
-        st.executeQuery();
         std::string value;
-        while (st.fetch()) {
+        access.forEachRow("select " + columns + " from MAILS", {}, [&](const DbRow& row) {
             writeLine([&](int f) {
-                value = st.getString(f);
+                value = row.getString(f);
                 return std::string_view(value);
             });
             ++result.records;
-        }
-    } catch (const fb::FbError& e) {
+        });
+    } catch (const DbError& e) {
         result.error = e.what();
         return result; // the writer removes its temporary file; the old export stays
     }

@@ -77,9 +77,9 @@ private:
 
 StreamImportResult ImportDelimitedFile(TDbData& data, const std::filesystem::path& file,
                                        const StreamImportOptions& options) {
-    std::lock_guard lock(data.mutex());
+    DbAccess lock = data.access();
     StreamImportResult out;
-    if (!data.Ready()) {
+    if (!lock.ready()) {
         out.result.error = "The database is not open.";
         return out;
     }

@@ -1,9 +1,7 @@
 #include "db/ImportWriter.h"
 
-#include "db/fb/FbError.h"
-#include "db/fb/Statement.h"
-
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -16,18 +14,15 @@ constexpr const char* InsertSql =
     "FIELD9, FIELD10, FIELD11, FIELD12, FIELD13, FIELD14, FIELD15, FIELD16, FIELD17, FIELD18, FIELD19, "
     "FIELD20) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
-std::int64_t maxId(fb::Database& db, fb::Transaction& tx) {
-    fb::Statement st(db, tx, "select max(ID) from MAILS;");
-    st.executeQuery();
-    return st.fetch() ? st.getInt(1) : 0;
-}
+constexpr const char* MaxIdSql = "select max(ID) from MAILS;";
 
 } // namespace
 
 // The open insertion: its transaction, the prepared insert and the memberships still to be made.
 struct ImportWriter::Pending {
-    fb::Transaction tx;
-    std::unique_ptr<fb::Statement> insert;
+    explicit Pending(DbWork work) : work(std::move(work)) {}
+    DbWork work;
+    std::optional<DbStatement> insert; ///< declared after the work: dropped before it
     int autoGroupField = 0;
     int firstId = 0;
     std::int64_t lastId = 0;
@@ -40,33 +35,27 @@ struct ImportWriter::Pending {
 ImportWriter::ImportWriter(TDbData& data) : m_data(data) {}
 
 ImportWriter::~ImportWriter() {
-    std::lock_guard lock(m_data.mutex());
+    DbAccess lock = m_data.access();
     m_pending.reset(); // the statement first, then the transaction rolls back
 }
 
 void ImportWriter::Begin(int autoGroupField) {
-    std::lock_guard lock(m_data.mutex());
-    if (!m_data.Ready())
-        throw std::logic_error("The database is not open.");
-    auto pending = std::make_unique<Pending>();
-    fb::Database& db = m_data.database();
-    // No wait: the only other writer is our own main transaction, which cannot end while we wait.
-    fb::TransactionOptions options;
-    options.wait = false;
-    pending->tx = fb::Transaction::start(db, options);
+    DbAccess access = m_data.access();
+    access.requireReady();
+    auto pending = std::make_unique<Pending>(access.beginWork());
     // The main transaction sees its own unsaved inserts, ours the rows it has deleted but not saved: the
     // next id must be free for both, or the insert would collide with unsaved work.
-    pending->lastId = std::max(maxId(db, pending->tx), maxId(db, m_data.mainTransaction()));
+    pending->lastId =
+        std::max(pending->work.scalar(MaxIdSql).value_or(0), access.scalar(MaxIdSql).value_or(0));
     pending->firstId = static_cast<int>(pending->lastId + 1);
-    pending->insert = std::make_unique<fb::Statement>(db, pending->tx, InsertSql);
-    pending->insert->setInt(2, 0);
-    pending->insert->setInt(3, 1);
+    pending->insert.emplace(pending->work.prepare(InsertSql));
+    pending->insert->bind(2, 0).bind(3, 1);
     pending->autoGroupField = autoGroupField >= 1 && autoGroupField <= FieldCount ? autoGroupField : 0;
     m_pending = std::move(pending);
 }
 
 void ImportWriter::Add(const std::vector<std::string>& row, const ImportLayout& layout) {
-    std::lock_guard lock(m_data.mutex());
+    DbAccess lock = m_data.access();
     if (!m_pending)
         throw std::logic_error("ImportWriter::Add without Begin");
     Pending& p = *m_pending;
@@ -78,9 +67,9 @@ void ImportWriter::Add(const std::vector<std::string>& row, const ImportLayout& 
     };
     try {
         const int id = static_cast<int>(++p.lastId);
-        p.insert->setInt(1, id);
+        p.insert->bind(1, id);
         for (int f = 1; f <= FieldCount; ++f)
-            p.insert->setString(f + 3, cell(f));
+            p.insert->bind(f + 3, cell(f));
         p.insert->execute();
         ++p.count;
         if (p.autoGroupField) {
@@ -98,7 +87,7 @@ void ImportWriter::Add(const std::vector<std::string>& row, const ImportLayout& 
 }
 
 ImportResult ImportWriter::Finish() {
-    std::lock_guard lock(m_data.mutex());
+    DbAccess access = m_data.access();
     ImportResult result;
     if (!m_pending) {
         result.error = "The import was not started or has failed.";
@@ -107,31 +96,29 @@ ImportResult ImportWriter::Finish() {
     std::unique_ptr<Pending> p = std::move(m_pending);
     try {
         p->insert.reset();
-        p->tx.commit();
-    } catch (const fb::FbError& e) {
+        p->work.commit();
+    } catch (const DbError& e) {
         result.error = e.what();
         return result;
     }
     result.inserted = p->count;
     result.firstId = p->count > 0 ? p->firstId : 0;
     if (p->count > 0)
-        m_data.SetModified();
+        access.markModified();
     if (p->memberships.empty())
         return result;
     try {
-        fb::Statement add(m_data.database(), m_data.mainTransaction(),
-                          "insert into GROUP_MAIL ( IDGROUP, IDMAIL) values  ( ?, ?)");
+        DbStatement add = access.prepare("insert into GROUP_MAIL ( IDGROUP, IDMAIL) values  ( ?, ?)");
         for (const auto& [group, record] : p->memberships) {
-            add.setInt(1, group);
-            add.setInt(2, record);
+            add.bind({group, record});
             add.execute();
             ++result.grouped;
         }
-    } catch (const fb::FbError& e) {
+    } catch (const DbError& e) {
         result.error = e.what(); // the records stay; only memberships are missing
     }
     if (result.grouped > 0)
-        m_data.SetModified();
+        access.markModified();
     return result;
 }
 
@@ -154,9 +141,7 @@ ImportResult ImportWriter::ImportRows(const PreparedImport& prepared, int autoGr
 }
 
 bool ImportWriter::ApplyHeaderCaptions(const std::array<std::string, FieldCount>& header) {
-    std::lock_guard lock(m_data.mutex());
-    if (!m_data.Ready())
-        return false;
+    DbAccess lock = m_data.access();
     std::array<std::string, CaptionCount> captions = m_data.Captions();
     bool differs = false;
     for (int f = 0; f < FieldCount; ++f) {

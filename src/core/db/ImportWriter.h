@@ -41,16 +41,16 @@ public:
                             const std::function<void(std::size_t)>& progress = {});
 
     // The same in steps, for rows that arrive while a file is still being read.
-    /// Starts the transaction. Throws fb::FbError; std::logic_error when not attached.
+    /// Starts the transaction. Raises DbError (NotOpen when no database is open).
     void Begin(int autoGroupField);
-    /// Inserts one row whose cells `layout` picks. Throws fb::FbError (the import is then rolled back).
+    /// Inserts one row whose cells `layout` picks. Raises DbError (the import is then rolled back).
     void Add(const std::vector<std::string>& row, const ImportLayout& layout);
     /// Commits, then applies the automatic grouping. Never throws for engine errors.
     ImportResult Finish();
 
     /// "Open database after importing": every field caption that differs from the header text above that
     /// field becomes that text (cut to StringSize characters), committed at once in a transaction of its
-    /// own; the captions are then reloaded. Returns true when a caption changed. Throws fb::FbError.
+    /// own; the captions are then reloaded. Returns true when a caption changed. Raises DbError.
     bool ApplyHeaderCaptions(const std::array<std::string, FieldCount>& header);
     bool ApplyHeaderCaptions(const PreparedImport& prepared) { return ApplyHeaderCaptions(prepared.header); }
 

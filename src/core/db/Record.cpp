@@ -1,5 +1,7 @@
 #include "db/Record.h"
 
+#include <stdexcept>
+
 namespace corvane::db {
 
 std::string ColumnName(int position) {
@@ -12,11 +14,22 @@ std::string ColumnName(int position) {
     return {};
 }
 
+std::string FieldColumn(int field) {
+    if (field < 1 || field > FieldCount)
+        throw std::out_of_range("field " + std::to_string(field) + " does not exist");
+    return ColumnName(field);
+}
+
 std::size_t Utf8Length(std::string_view text) {
     std::size_t n = 0;
     for (unsigned char c : text)
         n += (c & 0xC0) != 0x80;
     return n;
+}
+
+std::string NotInSpecialGroups() {
+    return "(ID not in (select IDMail from GROUP_MAIL where IDGroup = " + std::to_string(UnsubscribeGroupId) +
+           " OR IDGroup = " + std::to_string(BouncedGroupId) + "))";
 }
 
 std::string SqlQuote(std::string_view text) {

@@ -25,8 +25,15 @@ struct Record {
 /// The column name of caption position 1..24: "ADDRESS", "NAME", "FIELD<n>". Empty outside that range.
 [[nodiscard]] std::string ColumnName(int position);
 
+/// The column name of field 1..20; raises std::out_of_range for any other number, so that no other text
+/// ever reaches SQL as a column name.
+[[nodiscard]] std::string FieldColumn(int field);
+
 /// The number of characters (code points) of a UTF-8 text.
 [[nodiscard]] std::size_t Utf8Length(std::string_view text);
+
+/// The condition "not a member of the Unsubscribe or Bounced group", in parentheses.
+[[nodiscard]] std::string NotInSpecialGroups();
 
 /// `text` between single quotes with every single quote doubled, ready to embed in SQL.
 [[nodiscard]] std::string SqlQuote(std::string_view text);

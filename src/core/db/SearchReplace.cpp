@@ -28,7 +28,6 @@ void CSearchReplace::SetTexts(const std::string& find, const std::string& replac
 }
 
 std::optional<CellPosition> CSearchReplace::FindNext(std::optional<CellPosition> current) {
-    std::lock_guard lock(m_data.mutex());
     const std::string& find = FindText();
     if (find.empty())
         return std::nullopt;
@@ -39,16 +38,19 @@ std::optional<CellPosition> CSearchReplace::FindNext(std::optional<CellPosition>
         if (start.column > LastFieldColumn)
             start = {start.row + 1, FirstFieldColumn};
     }
-    RecordView& view = m_data.View();
-    for (int row = std::max(start.row, 0); row < view.count(); ++row) {
-        const Record& record = view.row(row);
+    std::optional<CellPosition> found;
+    m_data.View().forEach(start.row, [&](int row, const Record& record) {
         for (int column = row == start.row ? start.column : FirstFieldColumn; column <= LastFieldColumn;
              ++column) {
-            if (record.fields[static_cast<size_t>(column - FirstFieldColumn)].find(find) != std::string::npos)
-                return CellPosition{row, column};
+            if (record.fields[static_cast<size_t>(column - FirstFieldColumn)].find(find) !=
+                std::string::npos) {
+                found = CellPosition{row, column};
+                return false;
+            }
         }
-    }
-    return std::nullopt;
+        return true;
+    });
+    return found;
 }
 
 ReplaceOutcome CSearchReplace::replaceIn(int position, Record& record, int field) {
@@ -66,7 +68,7 @@ ReplaceOutcome CSearchReplace::replaceIn(int position, Record& record, int field
 }
 
 ReplaceOutcome CSearchReplace::Replace(CellPosition cell) {
-    std::lock_guard lock(m_data.mutex());
+    DbAccess lock = m_data.access();
     if (cell.column < FirstFieldColumn || cell.column > LastFieldColumn || cell.row < 0 ||
         cell.row >= m_data.View().count())
         return ReplaceOutcome::NotFound;
@@ -75,11 +77,9 @@ ReplaceOutcome CSearchReplace::Replace(CellPosition cell) {
 }
 
 ReplaceAllResult CSearchReplace::ReplaceAll() {
-    std::lock_guard lock(m_data.mutex());
     ReplaceAllResult result;
-    RecordView& view = m_data.View();
-    for (int row = 0; row < view.count(); ++row) {
-        Record record = view.row(row);
+    m_data.View().forEach(0, [&](int row, const Record& shown) {
+        Record record = shown;
         for (int field = 1; field <= FieldCount; ++field) {
             switch (replaceIn(row, record, field)) {
             case ReplaceOutcome::Replaced:
@@ -92,7 +92,8 @@ ReplaceAllResult CSearchReplace::ReplaceAll() {
                 break;
             }
         }
-    }
+        return true;
+    });
     return result;
 }
 

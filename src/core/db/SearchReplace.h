@@ -1,7 +1,7 @@
 #pragma once
 // "Search and Replace" of the database editor: find the next cell of the displayed records that contains a
 // text, replace in one cell or in every cell. The texts are kept in the settings "DatabaseFind" and
-// "DatabaseReplace". Database errors arrive as fb::FbError.
+// "DatabaseReplace". Database errors raise DbError.
 
 #include "db/TDbData.h"
 #include "settings/Settings.h"

@@ -114,9 +114,8 @@ MailFileResult SaveMailFile(const fs::path& path, const MailDocument& document, 
     std::string dbError;
     auto writeDatabase = [&](std::ostream& out) {
         try {
-            if (db.DbWriteEmbedded(out))
-                return true;
-            dbError = db.lastError();
+            db.DbWriteEmbedded(out);
+            return true;
         } catch (const std::exception& e) {
             dbError = e.what();
         }
@@ -159,8 +158,11 @@ bool ReplaceWithEmbeddedDatabase(db::TDbData& db, std::string_view bytes, size_t
     std::istream in(&buffer);
     in.seekg(static_cast<std::streamoff>(offset));
     try {
-        if (!db.DbReadEmbedded(in, bytes.size()))
-            return restore("The embedded database cannot be read. " + db.lastError());
+        db.DbReadEmbedded(in, bytes.size());
+    } catch (const db::DbError& e) {
+        return restore(std::string("The embedded database cannot be read. ") + e.what());
+    }
+    try {
         if (!db.DbConnect())
             return restore("The embedded database cannot be attached.");
     } catch (const std::exception& e) {

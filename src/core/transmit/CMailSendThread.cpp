@@ -186,8 +186,9 @@ void CMailSendThread::recordResult(std::size_t record, MailResult result) {
     if (!m_database)
         return;
     const int id = m_records.Id(record);
-    if (m_database->SetSendStatus(id, static_cast<int>(result)) == db::SendStatusWrite::Failed)
-        throw ResultNotRecorded(id, m_database->lastError());
+    std::string why;
+    if (m_database->SetSendStatus(id, static_cast<int>(result), why) == db::SendStatusWrite::Failed)
+        throw ResultNotRecorded(id, why);
 }
 
 void CMailSendThread::runDatabaseMode(const merge::MailMerge& merge) {

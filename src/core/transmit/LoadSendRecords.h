@@ -1,6 +1,7 @@
 #pragma once
 // Which records a transmission sends to: read once, before the run, into a MergeRecordSet.
 
+#include "db/SendSelection.h"
 #include "merge/MergeRecordSet.h"
 
 #include <cstddef>
@@ -12,14 +13,14 @@ class TDbData;
 
 namespace corvane::transmit {
 
-/// The Transmission dialog's choice.
-enum class SelectionMode { All = 0, Selected = 1, Unsent = 2, Group = 3, Contains = 4 };
+/// The Transmission dialog's choice (see db::SendSelection).
+using SelectionMode = db::SendSelectionMode;
 
 /// Fills `records` (emptied first) with the records of `mode` in database order: every record, the
 /// selected ones, the ones not sent yet (unsent or failed), the members of group `groupName`, or those whose
 /// address contains `text` ("%" and "_" in it act as wildcards). Members of the Unsubscribe and Bounced
-/// groups are always left out. A database error ends the reading early; the set then holds what was read.
-/// Returns the count.
+/// groups are always left out. Returns the count. Raises db::DbError when the database cannot be read;
+/// `records` is then empty, so a run never sends to part of a selection.
 std::size_t LoadSendRecords(db::TDbData& data, SelectionMode mode, const std::string& groupName,
                             const std::string& text, merge::MergeRecordSet& records);
 

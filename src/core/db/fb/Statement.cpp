@@ -122,15 +122,18 @@ void Statement::setNull(int param) {
     setParam(param, std::monostate{});
 }
 
-// Lays the parameters out in a message of our own form: integers as 64-bit numbers, texts as UTF-8 VARYING.
-// The form is rebuilt only when a kind changes or a text outgrows its room.
+// Lays the parameters out in a message of our own form: integers as 64-bit numbers, texts (and nulls) as
+// UTF-8 VARYING. The form is rebuilt only when a parameter changes between number and text or a text
+// outgrows its room; a null fits either form.
 void Statement::packInput() {
     if (m_params.empty())
         return;
     bool rebuild = m_inMeta == nullptr;
     for (size_t i = 0; i < m_params.size() && !rebuild; ++i) {
         if (const auto* s = std::get_if<std::string>(&m_params[i]))
-            rebuild = m_inLengths[i] < s->size();
+            rebuild = m_inNumbers[i] || m_inLengths[i] < s->size();
+        else if (std::holds_alternative<std::int64_t>(m_params[i]))
+            rebuild = !m_inNumbers[i];
     }
     guarded([&](auto* st) {
         if (rebuild) {
@@ -138,8 +141,10 @@ void Statement::packInput() {
             Firebird::IMetadataBuilder* builder = meta->getBuilder(st);
             meta->release();
             m_inLengths.assign(m_params.size(), 0);
+            m_inNumbers.assign(m_params.size(), false);
             for (unsigned i = 0; i < m_params.size(); ++i) {
                 if (std::holds_alternative<std::int64_t>(m_params[i])) {
+                    m_inNumbers[i] = true;
                     builder->setType(st, i, SQL_INT64 | 1);
                     builder->setLength(st, i, sizeof(std::int64_t));
                     builder->setScale(st, i, 0);

@@ -75,6 +75,7 @@ private:
     Firebird::IMessageMetadata* m_outMeta = nullptr;
     std::vector<Param> m_params;
     std::vector<unsigned> m_inLengths; ///< text room of each parameter in m_inMeta
+    std::vector<bool> m_inNumbers;     ///< which parameters m_inMeta describes as numbers
     std::vector<unsigned char> m_inBuffer;
     std::vector<Column> m_columns;
     std::vector<unsigned char> m_outBuffer;

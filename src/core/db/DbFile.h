@@ -1,0 +1,98 @@
+#pragma once
+// The life cycle of the recipient database file: working copies, creation, attach and detach, commit,
+// saving, and the embedded block of project files.
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+
+namespace corvane::db {
+
+class DbObserver;
+class DbSession;
+
+/// Where and how databases are made and attached; filled from the folders and the settings.
+struct DbConfig {
+    std::filesystem::path stateFolder; ///< working copies "KLV_data_<n>.klb"
+    std::filesystem::path dbLogFile;   ///< diagnostic log of the last creation ("db_log.txt")
+    /// The engine's lock files (a private folder; the system-wide one may belong to another user). Takes
+    /// effect only when set before the process first uses the engine and FIREBIRD_LOCK is not set.
+    std::filesystem::path lockFolder;
+    std::string password = "rivetlamp"; ///< the database password setting
+    int strFieldSize = 100;             ///< text column length of new databases
+};
+
+/// The program works on a private working copy of the user's file, attached through the session. The
+/// parts that keep state per attachment hear of its changes through Events. Every failure raises DbError;
+/// a false result is an answer (declined, nothing to attach), never a failure. Owned by TDbData.
+class DbFile {
+public:
+    /// What the owner does at the turns of the life cycle.
+    class Events {
+    public:
+        virtual ~Events() = default;
+        /// The main transaction has just started on a new attachment.
+        virtual void attached() = 0;
+        /// A commit is about to write the main transaction.
+        virtual void committing() = 0;
+        /// The main transaction's work is about to end or be discarded: drop what was read from it.
+        virtual void releasing() noexcept = 0;
+    };
+
+    DbFile(DbConfig config, DbSession& session, Events& events, DbObserver* observer);
+    void setObserver(DbObserver* observer) { m_observer = observer; }
+    void setStrFieldSize(int size) { m_config.strFieldSize = size; }
+
+    /// Builds a new database at `path` (normally the working path) with the full schema and leaves it
+    /// closed. Asks before replacing an existing file: false when the user declines. Raises DbError when
+    /// the engine fails (the engine's message is also in the creation log).
+    bool create(const std::filesystem::path& path);
+    /// Attaches to the working file and starts the main transaction; false when already attached or the
+    /// file is missing. Raises DbError when the engine refuses the file.
+    bool connect();
+    /// Rolls back and detaches; optionally deletes the working file. Unsaved changes are lost.
+    void disconnect(bool deleteWorkingFile) noexcept;
+    /// Picks the next free working-file name (numbered from 1) and makes it the working path.
+    std::filesystem::path makeWorkingPath();
+    /// A new working path holding a copy of `source`. Raises DbError File.
+    void openCopy(const std::filesystem::path& source);
+    /// Writes the captions and commits the main transaction (ending it when `final`).
+    void commit(bool final);
+    /// Commits and copies the working file to `target` (atomically, flushed to disk), then re-attaches.
+    void saveAs(const std::filesystem::path& target);
+    /// Asks whether to keep unsaved changes; false when the user cancelled.
+    bool querySave();
+    /// Reads the text column length of the attached file.
+    void loadStringSize();
+    /// Opens a user file: a working copy, attached, every record selected. `projectOpen` makes it ask
+    /// before replacing a project's database. False when the file is missing or the user declined; raises
+    /// DbError NotADatabase for a file that is no database (the database that was open stays open).
+    bool openFile(const std::filesystem::path& path, bool projectOpen);
+    /// Opens `defaultDbPath` when that file exists (true), otherwise starts an empty database (false; an
+    /// unreachable non-empty setting is reported through the observer first).
+    bool openDefault(const std::string& defaultDbPath);
+    /// Appends the embedded block "DBYH", length (little-endian), database file; re-attaches afterwards.
+    void writeEmbedded(std::ostream& out);
+    /// Reads an embedded block at the stream's position into a new working file (not attached yet).
+    /// `streamSize` is the whole file's size. Raises DbError NotADatabase for an unknown tag or a block
+    /// that does not fit, File when the working file cannot be written.
+    void readEmbedded(std::istream& in, std::uint64_t streamSize);
+
+    [[nodiscard]] int stringSize() const;
+    [[nodiscard]] const std::filesystem::path& workingPath() const { return m_workingPath; }
+    void setWorkingPath(std::filesystem::path path) { m_workingPath = std::move(path); }
+    /// The user file the working copy came from (empty for a new database).
+    [[nodiscard]] const std::filesystem::path& currentFile() const { return m_currentFile; }
+
+private:
+    DbConfig m_config;
+    DbSession& m_session;
+    Events& m_events;
+    DbObserver* m_observer;
+    std::filesystem::path m_workingPath;
+    std::filesystem::path m_currentFile;
+    int m_stringSize = -1;
+};
+
+} // namespace corvane::db

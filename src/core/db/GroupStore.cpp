@@ -1,0 +1,108 @@
+#include "db/GroupStore.h"
+
+#include "db/DbAccess.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "db/Record.h"
+
+#include <limits>
+
+namespace corvane::db {
+
+namespace {
+
+constexpr int FallbackGroupId = std::numeric_limits<int>::max();
+
+} // namespace
+
+int GroupStore::add(const std::string& name) {
+    DbAccess access = m_session.access();
+    auto generated = access.scalar("SELECT GEN_ID( GEN_GROUPS_ID, 1 ) FROM RDB$DATABASE");
+    int id = static_cast<int>(generated.value_or(-1));
+    if (id == BouncedGroupId || id == UnsubscribeGroupId)
+        id = FallbackGroupId;
+    access.execute("insert into GROUPS (ID, NAME, NOTES) values (?, ?, '')", {id, name});
+    access.markModified();
+    return id;
+}
+
+int GroupStore::idByName(const std::string& name) {
+    DbAccess access = m_session.access();
+    if (!access.ready())
+        return -1;
+    return static_cast<int>(access.scalar("select ID from GROUPS where Name = ?", {name}).value_or(-1));
+}
+
+void GroupStore::rename(int id, const std::string& name) {
+    DbAccess access = m_session.access();
+    access.execute("update GROUPS set NAME = ? where ID = ?", {name, id});
+    access.markModified(); // a rename is an unsaved change like any other
+}
+
+void GroupStore::remove(int id) {
+    DbAccess access = m_session.access();
+    access.execute("delete from GROUPS where ID = ?", {id});
+    access.markModified();
+}
+
+void GroupStore::addMember(int groupId, int recordId) {
+    DbAccess access = m_session.access();
+    access.execute("insert into GROUP_MAIL ( IDGROUP, IDMAIL) values  ( ?, ?)", {groupId, recordId});
+    access.markModified();
+}
+
+void GroupStore::moveMember(int groupId, int recordId) {
+    DbAccess access = m_session.access();
+    access.execute("Update GROUP_MAIL set IDGROUP=? where IDMAIL =?", {groupId, recordId});
+    access.markModified();
+}
+
+void GroupStore::ensure(int id, const char* name) {
+    DbAccess access = m_session.access();
+    if (!access.ready())
+        return;
+    try {
+        if (!access.scalar("select ID from GROUPS where ID = ?", {id}))
+            access.execute("insert into GROUPS (ID, NAME, NOTES) values (?, ?, '')", {id, name});
+    } catch (const DbError&) {
+        // Work goes on without the group (its name does not fit a database made with short texts).
+    }
+}
+
+bool GroupStore::moveAddress(const std::string& address, int groupId) {
+    DbAccess access = m_session.access();
+    if (address.empty())
+        return false;
+    std::vector<int> ids;
+    access.forEachRow("select ID from MAILS where ADDRESS=?", {address},
+                      [&](const DbRow& row) { ids.push_back(static_cast<int>(row.getInt(1))); });
+    for (int id : ids) {
+        if (groupId < 0) { // delete the record instead
+            access.execute("Delete from GROUP_MAIL Where IDMail=?", {id});
+            access.execute("Delete from MAILS Where ID=?", {id});
+            continue;
+        }
+        if (access.scalar("select IDGROUP from GROUP_MAIL where IDMail=?", {id}) == groupId)
+            continue;
+        access.execute("Delete from GROUP_MAIL Where IDMail=?", {id});
+        access.execute("insert into GROUP_MAIL ( IDGROUP, IDMAIL) values  ( ?, ?)", {groupId, id});
+    }
+    access.markModified();
+    return !ids.empty();
+}
+
+std::vector<GroupInfo> GroupStore::list() {
+    std::vector<GroupInfo> groups;
+    DbAccess access = m_session.access();
+    if (!access.ready())
+        return groups;
+    access.forEachRow(
+        "select g.ID, g.NAME, (select count(*) from GROUP_MAIL m where m.IDGROUP = g.ID) "
+        "from GROUPS g order by g.ID",
+        {}, [&](const DbRow& row) {
+            groups.push_back({static_cast<int>(row.getInt(1)), row.getString(2), row.getInt(3)});
+        });
+    return groups;
+}
+
+} // namespace corvane::db

@@ -13,8 +13,11 @@ inline constexpr int FieldCaptionBase = 2000;
 // files and the project database
 inline constexpr int ReplaceExistingFile = 129;    ///< "This file already exists. Do you want to replace it?"
 inline constexpr int ReplaceProjectDatabase = 132; ///< "Do you want to replace the current project database?"
+inline constexpr int DefaultDatabaseMissing = 130; ///< the default database cannot be reached
 inline constexpr int FileCannotBeOpened = 146;     ///< "This file cannot be opened."
 inline constexpr int SaveProjectChanges = 156;     ///< "Do you want to save your changes to the project ..."
+
+inline constexpr int DatabaseNotCreated = 647; ///< the database could not be created
 
 // the recipient database's clean-up and import
 inline constexpr int DuplicatesDeleted = 419;    ///< "Duplicate data has been deleted."

@@ -1,6 +1,7 @@
 #include "db/DbFile.h"
 
 #include "app/AtomicFile.h"
+#include "app/TextId.h"
 #include "db/DbAccess.h"
 #include "db/DbEngine.h"
 #include "db/DbObserver.h"
@@ -23,11 +24,6 @@ namespace {
 
 constexpr int DefaultStringSize = 100;
 constexpr std::uint64_t MaxEmbeddedBytes = 0xFFFFFFFFu; ///< the block's length field has 32 bits
-constexpr int TextReplaceFile = 129;                    ///< "the file exists: replace it?"
-constexpr int TextProjectDatabase = 132;                ///< "replace the project's database?"
-constexpr int TextSaveChanges = 156;                    ///< "save the changes?"
-constexpr int TextDefaultMissing = 130;                 ///< the default database cannot be reached
-constexpr int TextCreateFailed = 647;                   ///< the database could not be created
 
 void copyPrivately(const fs::path& source, const fs::path& target) {
     fs::copy_file(source, target, fs::copy_options::overwrite_existing);
@@ -61,7 +57,7 @@ bool DbFile::create(const fs::path& path) {
     log << "[TDbData::DbCreate Method]\n - Path file: " + path.string() + "\n" << std::flush;
     if (fs::exists(path)) {
         log << " - Path file \"" + path.string() + "\" already exists. Asking for rewrite..." << std::flush;
-        if (!m_observer || m_observer->ask(TextReplaceFile, true) != DbObserver::Answer::Yes) {
+        if (!m_observer || m_observer->ask(app::text::ReplaceExistingFile, true) != DbObserver::Answer::Yes) {
             log << "NO\n[RETURN_FALSE]\n" << std::flush;
             return false;
         }
@@ -74,7 +70,7 @@ bool DbFile::create(const fs::path& path) {
         CreateSchemaFile(path, m_session.params(), m_config.strFieldSize, log, m_workingPath);
     } catch (const DbError&) {
         if (m_observer)
-            m_observer->info(TextCreateFailed);
+            m_observer->info(app::text::DatabaseNotCreated);
         throw;
     }
     m_session.setModified(true);
@@ -162,7 +158,7 @@ bool DbFile::querySave() {
     DbAccess lock = m_session.access();
     if (!m_session.modified())
         return true;
-    auto answer = m_observer ? m_observer->ask(TextSaveChanges, true) : DbObserver::Answer::No;
+    auto answer = m_observer ? m_observer->ask(app::text::SaveProjectChanges, true) : DbObserver::Answer::No;
     if (answer == DbObserver::Answer::Cancel)
         return false;
     if (answer == DbObserver::Answer::Yes) {
@@ -191,7 +187,7 @@ bool DbFile::openFile(const fs::path& path, bool projectOpen) {
     if (!fs::exists(path))
         return false;
     if (projectOpen &&
-        (!m_observer || m_observer->ask(TextProjectDatabase, false) != DbObserver::Answer::Yes))
+        (!m_observer || m_observer->ask(app::text::ReplaceProjectDatabase, false) != DbObserver::Answer::Yes))
         return false;
     // Copy and try the new file first: a file that is no database leaves the open one as it was.
     const fs::path previous = m_workingPath;
@@ -230,7 +226,7 @@ bool DbFile::openDefault(const std::string& defaultDbPath) {
         return true;
     }
     if (!defaultDbPath.empty() && m_observer)
-        m_observer->info(TextDefaultMissing);
+        m_observer->info(app::text::DefaultDatabaseMissing);
     if (create(makeWorkingPath()))
         connect();
     return false;

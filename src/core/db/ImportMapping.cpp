@@ -1,6 +1,7 @@
 #include "db/ImportMapping.h"
 
 #include "app/StringTable.h"
+#include "app/TextId.h"
 
 #include <algorithm>
 
@@ -138,7 +139,7 @@ std::string TrimmedFieldsMessage(const std::array<std::string, FieldCount>& head
                                  const std::vector<int>& trimmedFields) {
     if (trimmedFields.empty())
         return {};
-    std::string text = app::LoadResString(511);
+    std::string text = app::LoadResString(app::text::ExcessTextTrimmed);
     for (size_t i = 0; i < trimmedFields.size(); ++i) {
         if (i > 0)
             text += '\n';

@@ -36,12 +36,6 @@ public:
     void sleepFor(std::chrono::milliseconds duration) override { std::this_thread::sleep_for(duration); }
 };
 
-std::string withoutTrailingLineEnds(std::string text) {
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
-        text.pop_back();
-    return text;
-}
-
 } // namespace
 
 SendClock& SystemSendClock() {
@@ -368,10 +362,10 @@ MailResult CMailSendThread::sendOne(int mailNumber, PreparedMail& mail,
                 return MailResult::Failed;
             }
             code = m_session.lastReplyCode();
-            description = withoutTrailingLineEnds(e.what()) + "\n";
+            description = std::string(app::TrimEnd(e.what(), app::kLineEnds)) + "\n";
         } catch (const SmtpError& e) {
             code = e.failureCode();
-            description = withoutTrailingLineEnds(e.what()) + "\n";
+            description = std::string(app::TrimEnd(e.what(), app::kLineEnds)) + "\n";
         }
         if (cancelled()) // the user's stop broke the command: no retry, no question
             code = kFailureStoppedByUser;
@@ -379,7 +373,8 @@ MailResult CMailSendThread::sendOne(int mailNumber, PreparedMail& mail,
         FailureDecision decision = DecideAfterFailure(code, retried, m_request.errorPolicy);
         if (decision.next == FailureDecision::Next::AskUser) {
             log(decision.logTextId);
-            const auto answer = m_observer.askRetry(mailNumber, code, withoutTrailingLineEnds(description));
+            const auto answer =
+                m_observer.askRetry(mailNumber, code, std::string(app::TrimEnd(description, app::kLineEnds)));
             decision = DecideAfterFailure(code, retried, m_request.errorPolicy, answer);
         }
         if (decision.countsAsError)

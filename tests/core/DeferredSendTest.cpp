@@ -26,10 +26,11 @@ namespace {
 
 class DeferredSendTest : public corvane::test::SendRunFixture {
 protected:
-    /// A request that defers for 5 minutes, then 10.
+    /// A request that defers for 5 minutes, then 10, and waits 2 minutes after a failed mail.
     transmit::SendRequest deferringRequest(int port) {
         transmit::SendRequest r = request(port);
         r.deferral = DeferralSchedule(5min, 2);
+        r.connectWait = 2;
         return r;
     }
     /// How many mails each recipient received.
@@ -51,53 +52,28 @@ TEST_F(DeferredSendTest, TemporaryRefusalsAreTriedAgainAtTheEndAndPermanentOnesF
         std::vector<std::string> options;
         int deferredMail;                   ///< the mail number the server defers
         std::vector<Clock::duration> tries; ///< when it was tried, from the start of the run
+        Clock::duration slept;              ///< all the run waited
         std::array<int, 3> results;         ///< each record's send result afterwards
         RunResult result;
         RunSummary summary;
         int deferrals; ///< temporary refusals the server gave
     };
+    // clang-format off
     const Case cases[] = {
-        {"greylisted recipient",
-         {"--greylist", b},
-         2,
-         {0s, 5min},
-         {1, 1, 1},
-         RunResult::Complete,
-         {3, 1, 0, 0},
-         1},
-        {"greylisted at the end of the mail",
-         {"--greylist-eom", b},
-         2,
-         {0s, 5min},
-         {1, 1, 1},
-         RunResult::Complete,
-         {3, 1, 0, 0},
-         1},
-        {"busy server closes at MAIL",
-         {"--busy-once"},
-         1,
-         {0s, 5min},
-         {1, 1, 1},
-         RunResult::Complete,
-         {3, 1, 0, 0},
-         1},
-        {"deferred on every try",
-         {"--defer-always", b},
-         2,
-         {0s, 5min, 15min},
-         {1, 2, 1},
-         RunResult::SomeFailed,
-         {2, 0, 1, 0},
-         3},
-        {"permanent refusal",
-         {"--refuse-rcpt", b},
-         2,
-         {0s},
-         {1, 2, 1},
-         RunResult::SomeFailed,
-         {2, 0, 1, 0},
-         0},
+        {"greylisted recipient", {"--greylist", b}, 2, {0s, 5min}, 5min,
+         {1, 1, 1}, RunResult::Complete, {3, 1, 0, 0}, 1},
+        {"greylisted at the end of the mail", {"--greylist-eom", b}, 2, {0s, 5min}, 5min,
+         {1, 1, 1}, RunResult::Complete, {3, 1, 0, 0}, 1},
+        {"busy server closes at MAIL", {"--busy-once"}, 1, {0s, 5min}, 5min,
+         {1, 1, 1}, RunResult::Complete, {3, 1, 0, 0}, 1},
+        // No wait after the last try's failure: nothing follows it.
+        {"deferred on every try", {"--defer-always", b}, 2, {0s, 5min, 15min}, 15min,
+         {1, 2, 1}, RunResult::SomeFailed, {2, 0, 1, 0}, 3},
+        // Failed at once after the one automatic retry, and the wait after a failure before the next mail.
+        {"permanent refusal", {"--refuse-rcpt", b}, 2, {0s}, 2min,
+         {1, 2, 1}, RunResult::SomeFailed, {2, 0, 1, 0}, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SmtpTestServer server(c.options);
@@ -111,6 +87,7 @@ TEST_F(DeferredSendTest, TemporaryRefusalsAreTriedAgainAtTheEndAndPermanentOnesF
                 tries.push_back(clock.current - start);
         };
         observer.statuses.clear();
+        clock.slept = 0ms;
         std::filesystem::remove(root / "log.txt");
 
         transmit::LoadSendRecords(*data, transmit::SelectionMode::All, "", "", records);
@@ -119,6 +96,7 @@ TEST_F(DeferredSendTest, TemporaryRefusalsAreTriedAgainAtTheEndAndPermanentOnesF
         EXPECT_EQ(thread.run(), c.result) << logText();
         EXPECT_EQ(thread.summary(), c.summary);
         EXPECT_EQ(tries, c.tries);
+        EXPECT_EQ(clock.slept, c.slept);
         for (int id = 1; id <= 3; ++id)
             EXPECT_EQ(sent(id), c.results[id - 1]) << id;
         EXPECT_EQ(server.events("deferred").size(), static_cast<size_t>(c.deferrals));

@@ -286,6 +286,7 @@ bool CMailSendThread::pauseBetweenBatches() {
 }
 
 void CMailSendThread::retryDeferred(const merge::MailMerge& merge, SendPipeline& pipeline) {
+    m_retryingDeferred = true;
     bool announced = false;
     while (!m_deferred.empty()) {
         if (cancelled() || m_giveUpDeferred) {
@@ -486,7 +487,7 @@ std::optional<MailResult> CMailSendThread::sendOne(int mailNumber, PreparedMail&
             needReconnect = true;
             break;
         case FailureDecision::Next::NextMail:
-            if (decision.waitsBeforeNext && mailNumber != m_total)
+            if (decision.waitsBeforeNext && moreMailsFollow(mailNumber))
                 waitAfterFailure();
             return MailResult::Failed;
         case FailureDecision::Next::AskUser: // answered above

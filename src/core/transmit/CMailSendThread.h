@@ -78,6 +78,10 @@ private:
     /// Records every deferred record still waiting as failed, logging each.
     void failDeferred(SendPipeline& pipeline);
     void countResult(MailResult result, bool afterDeferral);
+    /// True when another mail of the run follows mail `mailNumber`.
+    [[nodiscard]] bool moreMailsFollow(int mailNumber) const {
+        return m_retryingDeferred ? !m_deferred.empty() : mailNumber != m_total;
+    }
     /// Builds the mail of `input` (its recipient line is logged when it is sent) and writes it now when
     /// `writeNow` is set, otherwise when it is sent.
     PreparedMail prepare(compose::MessageInput input, bool writeNow);
@@ -122,6 +126,7 @@ private:
     int m_batch = 0;               ///< mails still to go in the current batch
     DeferredQueue m_deferred;
     std::atomic<bool> m_giveUpDeferred{false};
+    bool m_retryingDeferred = false; ///< the other records are done: the deferred ones are tried again
     RunSummary m_summary;
     std::atomic<RunResult> m_result{RunResult::None};
     std::atomic<bool> m_finished{false};

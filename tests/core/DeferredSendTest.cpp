@@ -8,6 +8,7 @@
 #include "app/TextId.h"
 #include "transmit/DeferredQueue.h"
 #include "transmit/RunSummary.h"
+#include "transmit/SmtpError.h"
 
 #include <algorithm>
 #include <chrono>
@@ -175,6 +176,32 @@ TEST_F(DeferredSendTest, CancelOrGiveUpDuringTheWaitFailsTheDeferredAtOnce) {
         EXPECT_EQ(logCount("2 " + givenUp), 1) << logText();
         EXPECT_EQ(logCount("4 " + givenUp), 1) << logText();
         EXPECT_EQ(server.events("deferred").size(), 2u);
+    }
+}
+
+TEST(TemporaryRefusalTest, OnlyA4xxReplyToTheMailsOwnCommandsDefersIt) {
+    using transmit::SmtpErrc;
+    struct Case {
+        const char* name;
+        SmtpErrc step;
+        int reply;
+        bool temporary;
+    };
+    const Case cases[] = {
+        {"busy at MAIL", SmtpErrc::MailFrom, 421, true},
+        {"greylisted at RCPT", SmtpErrc::RcptTo, 451, true},
+        {"full at RCPT", SmtpErrc::RcptTo, 452, true},
+        {"unavailable at DATA", SmtpErrc::Data, 450, true},
+        {"after the final dot", SmtpErrc::EndOfMessage, 451, true},
+        {"unknown recipient", SmtpErrc::RcptTo, 550, false},
+        {"refused after the final dot", SmtpErrc::EndOfMessage, 554, false},
+        {"busy at the greeting", SmtpErrc::Greeting, 421, false},
+        {"log-in failing for now", SmtpErrc::AuthLogin, 454, false},
+        {"connection lost after a 4xx", SmtpErrc::ConnectionLost, 451, false},
+    };
+    for (const Case& c : cases) {
+        const transmit::SmtpError error(c.step, "refused", c.reply, "", c.reply);
+        EXPECT_EQ(error.isTemporaryRefusal(), c.temporary) << c.name;
     }
 }
 

@@ -110,7 +110,10 @@ void CMailSendThread::sendRun() {
     app::ResetLogFile(m_request.logPath);
     m_errorCount = 0;
     m_connectionLost = false;
-    m_summary = {};
+    {
+        const std::lock_guard lock(m_summaryMutex);
+        m_summary = {};
+    }
     m_result = RunResult::Complete;
     try {
         setStatus(LoadResString(text::StatusConnecting));
@@ -345,6 +348,7 @@ void CMailSendThread::failDeferred(SendPipeline& pipeline) {
 }
 
 void CMailSendThread::countResult(MailResult result, bool afterDeferral) {
+    const std::lock_guard lock(m_summaryMutex);
     if (result == MailResult::Sent) {
         ++m_summary.sent;
         if (afterDeferral)

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -62,8 +63,11 @@ public:
     [[nodiscard]] int total() const { return m_total; }
     /// True once the run has ended (its result is final).
     [[nodiscard]] bool finished() const { return m_finished.load(); }
-    /// What the run did with its mails; complete once finished().
-    [[nodiscard]] RunSummary summary() const { return m_summary; }
+    /// What the run did with its mails so far; complete once finished(). Safe from any thread.
+    [[nodiscard]] RunSummary summary() const {
+        const std::lock_guard lock(m_summaryMutex);
+        return m_summary;
+    }
 
 private:
     void sendRun();
@@ -127,7 +131,8 @@ private:
     DeferredQueue m_deferred;
     std::atomic<bool> m_giveUpDeferred{false};
     bool m_retryingDeferred = false; ///< the other records are done: the deferred ones are tried again
-    RunSummary m_summary;
+    mutable std::mutex m_summaryMutex;
+    RunSummary m_summary; ///< under m_summaryMutex
     std::atomic<RunResult> m_result{RunResult::None};
     std::atomic<bool> m_finished{false};
     std::thread m_thread;

@@ -13,10 +13,12 @@
 #include "transmit/CMailSendThread.h"
 #include "transmit/LoadSendRecords.h"
 #include "transmit/MessageInputs.h"
+#include "transmit/RunSummary.h"
 
 #include <fstream>
 #include <iostream>
 #include <unistd.h>
+#include <utility>
 
 namespace corvane::cli {
 
@@ -32,7 +34,9 @@ constexpr const char* SendUsage =
 send     sends the project's mail with the standard server settings of the settings file and the
          project's own (project values win where set): one mail per record of the chosen mode when the
          recipient line holds a merge tag, otherwise one mail to the typed address. Every log line is
-         printed as it is written. Ctrl+C stops the run like the progress window's Cancel.
+         printed as it is written, and the counts of sent and failed mails at the end. Mails the server
+         deferred (a 4xx reply) are tried again at the end of the run (settings "DeferRetryWait", seconds,
+         and "DeferRetryCount"). Ctrl+C stops the run like the progress window's Cancel.
          --test ADDRESS sends one mail to ADDRESS instead; --policy overrides the setting "SendContinue";
          --save writes the send results back into the project file.
 preview  writes the message exactly as send would transmit it for record N (1-based, in the order of the
@@ -52,10 +56,17 @@ public:
     }
     void logLine(std::string_view line) override { m_lines << line << "\n" << std::flush; }
     void runError(const std::string& text) override { m_progress << text << "\n"; }
+    // A wait for deferred mails is told once, with its length, as it starts.
+    void deferredWait(int recipients) override { m_waitStarts = recipients > 0; }
+    void status(const std::string& text) override {
+        if (std::exchange(m_waitStarts, false))
+            m_progress << text << "\n" << std::flush;
+    }
 
 private:
     std::ostream& m_lines;
     std::ostream& m_progress;
+    bool m_waitStarts = false;
 };
 
 // The project opened into a working database and a private folder for its HTML files.
@@ -217,6 +228,7 @@ int runSendCommand(CliContext& ctx, const std::vector<std::string>& args) {
 
     const transmit::RunResult result = thread.result();
     ctx.err << app::LoadResString(EndOfRunText(result)) << "\n";
+    ctx.err << transmit::RunSummaryText(thread.summary()) << "\n";
     bool saved = true;
     if (parsed.has("--save")) {
         auto written = mail::SaveMailFile(path, project.document, transmit::CodePageOfRow(project.charsetRow),

@@ -53,6 +53,14 @@ TEST(AppHelpersTest, SystemErrorText) {
     EXPECT_EQ(SystemErrorText(-2), "Unknown error code fffffffe (-2)");
 }
 
+TEST(AppHelpersTest, FillInReplacesNumberedPlaceholdersOnce) {
+    EXPECT_EQ(FillIn("Waiting for %1, %2 left", {"3", "4:59"}), "Waiting for 3, 4:59 left");
+    EXPECT_EQ(FillIn("%2 before %1", {"a", "b"}), "b before a");
+    EXPECT_EQ(FillIn("%1%1", {"x"}), "xx");
+    EXPECT_EQ(FillIn("%1 and %2", {"%2"}), "%2 and %2") << "a value is not searched again";
+    EXPECT_EQ(FillIn("100% sure, %0, %", {"x"}), "100% sure, %0, %") << "no placeholder";
+}
+
 TEST(AppHelpersTest, TrimTakesOnlyTheGivenCharactersFromBothEnds) {
     struct Row {
         const char* name;

@@ -32,12 +32,16 @@ protected:
                   0)
             << errors();
     }
-    // A server that wants STARTTLS and AUTH LOGIN, as configure() sets the client up.
-    static std::unique_ptr<SmtpTestServer> startTlsServer() {
+    // A server that wants STARTTLS and AUTH LOGIN, as configure() sets the client up, with `faults`.
+    static std::unique_ptr<SmtpTestServer> startTlsServer(const std::vector<std::string>& faults = {}) {
         const auto& certificate = corvane::test::SelfSignedCertificate();
-        return std::make_unique<SmtpTestServer>(
-            std::vector<std::string>{"--tls", "starttls", "--cert", certificate.cert.string(), "--key",
-                                     certificate.key.string(), "--auth", "LOGIN", "--auth-required"});
+        std::vector<std::string> options{"--tls",          "starttls",
+                                         "--cert",         certificate.cert.string(),
+                                         "--key",          certificate.key.string(),
+                                         "--auth",         "LOGIN",
+                                         "--auth-required"};
+        options.insert(options.end(), faults.begin(), faults.end());
+        return std::make_unique<SmtpTestServer>(options);
     }
     void configure(int port) {
         const std::pair<const char*, std::string> values[] = {
@@ -90,6 +94,30 @@ TEST_F(CliSendTest, FiftyRecordsOverStartTlsAndAuthLoginAreSentSavedAndNotSentTw
     auto again = cli("send " + file("p.kly") + " --mode unsent --charset iso-2022-jp");
     EXPECT_EQ(again.status, 0) << errors();
     EXPECT_EQ(server.events("mail").size(), 50u);
+}
+
+TEST_F(CliSendTest, AGreylistedRecipientIsSentAgainAfterTheBackOffAndCounted) {
+    auto started = startTlsServer({"--greylist", "user2@example.com"});
+    SmtpTestServer& server = *started;
+    ASSERT_GT(server.port(), 0) << server.errors();
+    makeProject(3);
+    configure(server.port());
+    ASSERT_EQ(cli("settings set SETUP DeferRetryWait 1").status, 0) << errors();
+
+    auto run = cli("send " + file("p.kly") + " --charset iso-2022-jp --save");
+    EXPECT_EQ(run.status, 0) << errors() << run.out;
+    // The wait is told as it starts; the counts follow the end of the run.
+    EXPECT_NE(errors().find("3  /  3\nWaiting for 1 deferred recipients, 0:01 left\n2  /  3\n"),
+              std::string::npos)
+        << errors();
+    EXPECT_NE(errors().find(
+                  "Mail transmission complete.\nSent: 3 (after a deferral: 1), failed: 0, uncertain: 0\n"),
+              std::string::npos)
+        << errors();
+    EXPECT_EQ(sentResults(), "111");
+    const auto mails = server.events("mail");
+    ASSERT_EQ(mails.size(), 3u);
+    EXPECT_EQ(mails[2].rcpt, std::vector<std::string>{"user2@example.com"});
 }
 
 TEST_F(CliSendTest, RecipientsThatCannotBeReadAreReportedAndNothingIsSent) {

@@ -1,7 +1,6 @@
 // Whole transmissions against a real SMTP server on 127.0.0.1: batches and pauses, retry and error
 // policies, cancel, and every result recorded in the database.
-#include "DbFixture.h"
-#include "FakeSendClock.h"
+#include "SendRunFixture.h"
 #include "SmtpTestServer.h"
 
 #include "db/fb/Database.h"
@@ -19,79 +18,12 @@
 
 using namespace corvane;
 using namespace std::chrono_literals;
-using corvane::test::DbFixture;
-using corvane::test::FakeSendClock;
 using corvane::test::SmtpTestServer;
 using transmit::RunResult;
 
 namespace {
 
-class ScriptedSendObserver : public transmit::SendObserver {
-public:
-    std::vector<std::string> statuses;
-    RetryAnswer retry = RetryAnswer::No;
-    int retryQuestions = 0;
-    std::vector<std::string> runErrors;
-    void status(const std::string& text) override { statuses.push_back(text); }
-    void runError(const std::string& text) override { runErrors.push_back(text); }
-    std::function<void()> onRetryQuestion;
-    RetryAnswer askRetry(int, int, const std::string&) override {
-        ++retryQuestions;
-        if (onRetryQuestion)
-            onRetryQuestion();
-        return retry;
-    }
-};
-
-class SendRunTest : public DbFixture {
-protected:
-    FakeSendClock clock;
-    ScriptedSendObserver observer;
-    merge::MergeRecordSet records;
-
-    void addRecipients(const std::vector<std::string>& addresses) {
-        for (size_t i = 0; i < addresses.size(); ++i)
-            insert(addresses[i], "Name " + std::to_string(i + 1));
-        ASSERT_NO_THROW(data->DbCommit(false));
-    }
-
-    transmit::SendRequest request(int port) {
-        transmit::SendRequest r;
-        r.senderAddress = "sender@example.com";
-        r.senderName = "Sender";
-        r.recipientLine = "[[Mail Address]]";
-        r.subject = "Hello [[Name]]";
-        r.plainBody = "Dear [[Name]],\r\nwelcome.\r\n";
-        r.server.smtpServer = "127.0.0.1";
-        r.server.smtpPort = port;
-        r.smtpTimeout = 5s;
-        r.databaseMode = true;
-        r.logPath = root / "log.txt";
-        r.charsetRow = 3;
-        r.captions = data->Captions();
-        return r;
-    }
-
-    RunResult send(transmit::SendRequest r, transmit::SelectionMode mode = transmit::SelectionMode::All) {
-        transmit::LoadSendRecords(*data, mode, "", "", records);
-        transmit::CMailSendThread thread(std::move(r), records, data.get(), observer, clock);
-        return thread.run();
-    }
-
-    std::string logText() {
-        std::ifstream in(root / "log.txt");
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    int sent(int id) { return data->LoadRecord(id)->sent; }
-    /// How often the log holds `text`.
-    int logCount(const std::string& text) {
-        const std::string log = logText();
-        int count = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
-            ++count;
-        return count;
-    }
-};
+class SendRunTest : public corvane::test::SendRunFixture {};
 
 } // namespace
 

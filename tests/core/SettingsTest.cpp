@@ -191,6 +191,8 @@ TEST(SettingsTableTest, DefaultValues) {
         {"SETUP", "Password", ""},
         {"SETUP", "DatabasePassword", "rivetlamp"},
         {"SETUP", "SMTPAllowUntrustedCert", "0"},
+        {"SETUP", "DeferRetryWait", "300"},
+        {"SETUP", "DeferRetryCount", "2"},
         {"UNSUBSCRIBE", "LastMails", "200"},
         {"UNSUBSCRIBE", "AllowUntrustedCert", "0"},
         {"BOUNCED", "MoveBouncedRecipient", "1"},

@@ -9,6 +9,7 @@ terminated. What arrives is appended as JSON lines to the --record file, one obj
   {"event": "quit"}
   {"event": "dropped"}
   {"event": "stall", "at": "mail"}
+  {"event": "deferred", "rcpt": ["b@y"], "code": "451"}
 Faults are switched on by options (see --help).
 """
 
@@ -49,11 +50,21 @@ parser.add_argument("--stall", choices=["none", "greeting", "mail", "eom", "quit
 parser.add_argument("--release", help="a stall ends when this file exists (otherwise it lasts)")
 parser.add_argument("--vanish-after", type=int, default=0,
                     help="after this many mails stop listening and drop the connection at its next command")
+# Temporary refusals: the server asks for a mail again later.
+parser.add_argument("--greylist", action="append", default=[],
+                    help="answer 451 to RCPT for this recipient the first time, accept it after")
+parser.add_argument("--defer-always", action="append", default=[],
+                    help="answer 452 to RCPT for this recipient every time")
+parser.add_argument("--greylist-eom", action="append", default=[],
+                    help="answer 451 to the end of the first mail to this recipient, accept it after")
+parser.add_argument("--busy-once", action="store_true",
+                    help="answer 421 to the first MAIL and close the connection")
 options = parser.parse_args()
 
 offered = {m.strip().upper() for m in options.auth.split(",") if m.strip()}
 listener = None
 mails_taken = 0
+deferred_once = set()  # what --greylist, --greylist-eom and --busy-once have refused already
 
 
 def record(event, **fields):
@@ -105,6 +116,12 @@ class ScriptedSmtp(SMTP):
         if vanished():
             self.transport.abort()
             return
+        if options.busy_once and "busy" not in deferred_once:
+            deferred_once.add("busy")
+            record("deferred", rcpt=[], code="421")
+            await self.push("421 4.3.2 Too busy, closing the connection")
+            self.transport.close()
+            return
         if options.stall == "mail":
             await stall("mail")
         await super().smtp_MAIL(arg)
@@ -139,6 +156,13 @@ class Handler:
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address in options.refuse_rcpt:
             return "550 5.1.1 <%s>: Recipient address rejected" % address
+        if address in options.defer_always:
+            record("deferred", rcpt=[address], code="452")
+            return "452 4.2.2 <%s>: Mailbox full, try again later" % address
+        if address in options.greylist and ("rcpt", address) not in deferred_once:
+            deferred_once.add(("rcpt", address))
+            record("deferred", rcpt=[address], code="451")
+            return "451 4.7.1 <%s>: Greylisted, try again later" % address
         envelope.rcpt_tos.append(address)
         return "250 OK"
 
@@ -148,6 +172,11 @@ class Handler:
             await stall("eom")
         if options.refuse_eom:
             return "554 5.6.0 Message refused"
+        greylisted = [r for r in envelope.rcpt_tos if r in options.greylist_eom and ("eom", r) not in deferred_once]
+        if greylisted:
+            deferred_once.update(("eom", r) for r in greylisted)
+            record("deferred", rcpt=greylisted, code="451")
+            return "451 4.7.1 Greylisted, try again later"
         record("mail", **{"from": envelope.mail_from, "rcpt": list(envelope.rcpt_tos),
                           "data_hex": envelope.original_content.hex()})
         mails_taken += 1

@@ -314,6 +314,13 @@ constexpr Entry kEntries[] = {
     {5018, "Disconnected from SMTP server."},
     {5019, "Cannot connect to SMTP server."},
 
+    // mails the server deferred, tried again at the end of the run
+    {5060, "The server asked to send this mail later. It is sent again at the end of the transmission."},
+    {5061, "Trying the deferred mails again."},
+    {5062, "Waiting for %1 deferred recipients, %2 left"},
+    {5063, "Deferred mail not sent: the wait for it was ended."},
+    {5064, "Sent: %1 (after a deferral: %2), failed: %3, uncertain: %4"},
+
     // timed sending
     {581, "Timer Setting"},
     {582, "You  have selected a time in the past."},

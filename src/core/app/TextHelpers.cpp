@@ -151,4 +151,19 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+std::string FillIn(std::string_view text, std::initializer_list<std::string_view> values) {
+    std::string out;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const char next = at + 1 < text.size() ? text[at + 1] : '\0';
+        const size_t place = next >= '1' && next <= '9' ? static_cast<size_t>(next - '1') : values.size();
+        if (text[at] == '%' && place < values.size()) {
+            out += values.begin()[place];
+            ++at;
+        } else {
+            out += text[at];
+        }
+    }
+    return out;
+}
+
 } // namespace corvane::app

@@ -1,6 +1,7 @@
 #pragma once
 // Small text helpers shared by the whole program.
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,10 @@ inline constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
 /// The system's message for the error number `code`, cut before the first line break. When the system
 /// knows no such error: string 288 ("Unknown error code %08x (%d)") filled with the code.
 [[nodiscard]] std::string SystemErrorText(int code);
+
+/// `text` with each placeholder "%1" to "%9" replaced by the value at that place of `values` (a placeholder
+/// without a value stays as it is); the values themselves are not searched again.
+[[nodiscard]] std::string FillIn(std::string_view text, std::initializer_list<std::string_view> values);
 
 /// Appends the UTF-8 form of `codePoint`; a surrogate or a value beyond U+10FFFF becomes U+FFFD.
 void AppendUtf8(std::string& out, char32_t codePoint);

@@ -95,4 +95,11 @@ inline constexpr int CannotConnectSmtpServer =
     5019; ///< "Cannot connect to SMTP server." ///< "Transmission terminated by user."
 inline constexpr int DisconnectedFromSmtp = 5018; ///< "Disconnected from SMTP server."
 
+// mails the server deferred (a temporary refusal), tried again at the end of the run
+inline constexpr int MailDeferred = 5060;             ///< "The server asked to send this mail later. ..."
+inline constexpr int DeferredMailsTriedAgain = 5061;  ///< "Trying the deferred mails again."
+inline constexpr int StatusWaitingForDeferred = 5062; ///< "Waiting for %1 deferred recipients, %2 left"
+inline constexpr int DeferredMailGivenUp = 5063; ///< "Deferred mail not sent: the wait for it was ended."
+inline constexpr int RunSummaryCounts = 5064;    ///< "Sent: %1 (after a deferral: %2), failed: %3, ..."
+
 } // namespace corvane::app::text

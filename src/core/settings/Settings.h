@@ -62,6 +62,8 @@ struct Settings {
     int oneTimeSend = 1;
     int sendWait = 0;
     int connectWait = 0;
+    int deferRetryWait = 300; ///< seconds before a deferred mail is first tried again (then doubled)
+    int deferRetryCount = 2;  ///< tries again of a deferred mail; 0: a temporary refusal fails it at once
     bool startShortcut = true;
     int addrSetType = 0;
     bool dbExportItem = true;

@@ -90,6 +90,8 @@ std::span<const SettingsField> settingsFields() {
         both(kSetup, "OneTimeSend", Integer, &S::oneTimeSend),
         both(kSetup, "SendWait", Integer, &S::sendWait),
         both(kSetup, "ConnectWait", Integer, &S::connectWait),
+        both(kSetup, "DeferRetryWait", Integer, &S::deferRetryWait),
+        both(kSetup, "DeferRetryCount", Integer, &S::deferRetryCount),
         both(kSetup, "StartShortcut", Boolean, &S::startShortcut),
         both(kSetup, "AddrSetType", Integer, &S::addrSetType),
         both(kSetup, "DBExportItem", Boolean, &S::dbExportItem),

@@ -46,7 +46,7 @@ SendClock& SystemSendClock() {
 CMailSendThread::CMailSendThread(SendRequest request, const merge::MergeRecordSet& records,
                                  db::TDbData* database, SendObserver& observer, SendClock& clock)
     : m_request(std::move(request)), m_records(records), m_database(database), m_observer(observer),
-      m_clock(clock) {
+      m_clock(clock), m_deferred(m_request.deferral) {
     m_session.setTimeout(m_request.smtpTimeout);
     m_session.setAllowUntrustedCert(m_request.server.smtpAllowUntrustedCert);
 }
@@ -78,6 +78,10 @@ void CMailSendThread::cancel() {
     m_session.disconnect(false);
 }
 
+void CMailSendThread::giveUpDeferred() {
+    m_giveUpDeferred = true;
+}
+
 void CMailSendThread::log(const std::string& text) {
     app::AppendLogLine(m_request.logPath, text);
 }
@@ -106,6 +110,10 @@ void CMailSendThread::sendRun() {
     app::ResetLogFile(m_request.logPath);
     m_errorCount = 0;
     m_connectionLost = false;
+    {
+        const std::lock_guard lock(m_summaryMutex);
+        m_summary = {};
+    }
     m_result = RunResult::Complete;
     try {
         setStatus(LoadResString(text::StatusConnecting));
@@ -117,7 +125,7 @@ void CMailSendThread::sendRun() {
             } else {
                 m_total = 1;
                 PreparedMail mail = prepare(SingleMessageInput(m_request), false);
-                sendOne(1, mail);
+                countResult(sendOne(1, mail).value_or(MailResult::Failed), false);
                 if (cancelled())
                     m_result = RunResult::Cancelled;
             }
@@ -187,7 +195,7 @@ void CMailSendThread::recordResult(std::size_t record, MailResult result) {
 
 void CMailSendThread::runDatabaseMode(const merge::MailMerge& merge) {
     m_total = static_cast<int>(m_records.Count());
-    int batch = m_request.oneTimeSend;
+    m_batch = m_request.oneTimeSend;
     m_observer.progressRange(m_total);
     // While a mail travels, the pipeline records the result of the mail before and merges, builds and
     // writes the next one. Nothing is made ahead across a pause (its files are read after the pause) or
@@ -206,19 +214,15 @@ void CMailSendThread::runDatabaseMode(const merge::MailMerge& merge) {
                 m_result = RunResult::Cancelled;
                 break;
             }
-            if (i > 0 && m_request.sendWait != 0 && batch <= 0) {
-                batch = m_request.oneTimeSend;
-                pipeline.settle();
-                if (!pauseBetweenBatches()) {
-                    log(text::TerminatedByUser);
-                    m_result = RunResult::Cancelled;
-                    break;
-                }
+            if (!nextInBatch(pipeline, i == 0)) {
+                log(text::TerminatedByUser);
+                m_result = RunResult::Cancelled;
+                break;
             }
-            --batch;
             const auto current = static_cast<size_t>(i);
             if (skipsRecord(current)) {
                 pipeline.notSent(current, MailResult::Failed);
+                countResult(MailResult::Failed, false);
             } else {
                 std::optional<PreparedMail> ahead = pipeline.takeAhead(current);
                 PreparedMail mail =
@@ -226,13 +230,20 @@ void CMailSendThread::runDatabaseMode(const merge::MailMerge& merge) {
                         ? std::move(*ahead)
                         : prepare(RecordMessageInput(m_request, merge, m_records, current, m_cache.folders()),
                                   false);
-                const bool pauseFollows = m_request.sendWait != 0 && batch <= 0;
+                const bool pauseFollows = m_request.sendWait != 0 && m_batch <= 0;
                 std::optional<std::size_t> next;
                 if (i + 1 < m_total && !pauseFollows && !skipsRecord(current + 1))
                     next = current + 1;
                 const std::function<void()> gate = pipeline.startSending(next);
-                const MailResult result = sendOne(mailNumber, mail, gate);
-                pipeline.sent(current, result, std::move(mail));
+                const std::optional<MailResult> result =
+                    sendOne(mailNumber, mail, gate,
+                            m_deferred.defers() ? TemporaryRefusal::Defer : TemporaryRefusal::Fail);
+                if (result) {
+                    pipeline.sent(current, *result, std::move(mail));
+                    countResult(*result, false);
+                } else {
+                    m_deferred.defer({current, mailNumber, mail.message.recipientLog()}, m_clock.now());
+                }
             }
             if (cancelled()) {
                 m_result = RunResult::Cancelled;
@@ -240,11 +251,23 @@ void CMailSendThread::runDatabaseMode(const merge::MailMerge& merge) {
             }
             m_observer.progressStep();
         }
+        retryDeferred(merge, pipeline);
     } catch (...) {
         pipeline.settleAfterFailure();
         throw;
     }
     pipeline.settle();
+}
+
+bool CMailSendThread::nextInBatch(SendPipeline& pipeline, bool firstOfRun) {
+    if (!firstOfRun && m_request.sendWait != 0 && m_batch <= 0) {
+        m_batch = m_request.oneTimeSend;
+        pipeline.settle();
+        if (!pauseBetweenBatches())
+            return false;
+    }
+    --m_batch;
+    return true;
 }
 
 bool CMailSendThread::pauseBetweenBatches() {
@@ -263,6 +286,76 @@ bool CMailSendThread::pauseBetweenBatches() {
     }
     ConnectSmtp(m_session, m_request.server, m_request.logPath);
     return true;
+}
+
+void CMailSendThread::retryDeferred(const merge::MailMerge& merge, SendPipeline& pipeline) {
+    m_retryingDeferred = true;
+    bool announced = false;
+    while (!m_deferred.empty()) {
+        if (cancelled() || m_giveUpDeferred) {
+            failDeferred(pipeline);
+            return;
+        }
+        std::optional<DeferredMail> deferred = m_deferred.takeDue(m_clock.now());
+        if (!deferred) {
+            // The server may drop a connection left idle that long: the next mail opens a new one.
+            pipeline.settle();
+            if (m_session.isConnected())
+                m_session.disconnect(true);
+            m_observer.deferredWait(static_cast<int>(m_deferred.size()));
+            m_deferred.waitUntilDue(
+                m_clock, [this] { return cancelled() || m_giveUpDeferred; },
+                [this](const std::string& text) { setStatus(text); });
+            m_observer.deferredWait(0);
+            announced = false;
+            continue;
+        }
+        if (!std::exchange(announced, true))
+            log(text::DeferredMailsTriedAgain);
+        if (!nextInBatch(pipeline, false)) {
+            log(text::TerminatedByUser);
+            m_deferred.defer(std::move(*deferred), m_clock.now()); // failed with the others
+            continue;
+        }
+        PreparedMail mail = prepare(
+            RecordMessageInput(m_request, merge, m_records, deferred->record, m_cache.folders()), false);
+        const std::optional<MailResult> result = sendOne(
+            deferred->mailNumber, mail, pipeline.startSending(std::nullopt),
+            m_deferred.mayDeferAgain(*deferred) ? TemporaryRefusal::Defer : TemporaryRefusal::LastTry);
+        if (result) {
+            pipeline.sent(deferred->record, *result, std::move(mail));
+            countResult(*result, true);
+        } else {
+            m_deferred.defer(std::move(*deferred), m_clock.now());
+        }
+    }
+    if (cancelled())
+        m_result = RunResult::Cancelled;
+}
+
+void CMailSendThread::failDeferred(SendPipeline& pipeline) {
+    if (cancelled())
+        m_result = RunResult::Cancelled;
+    for (const DeferredMail& mail : m_deferred.takeAll()) {
+        log(std::to_string(mail.mailNumber) + " " + LoadResString(text::DeferredMailGivenUp));
+        if (!m_request.logPath.empty())
+            log(mail.recipients);
+        pipeline.notSent(mail.record, MailResult::Failed);
+        countResult(MailResult::Failed, false);
+        if (!cancelled())
+            ++m_errorCount;
+    }
+}
+
+void CMailSendThread::countResult(MailResult result, bool afterDeferral) {
+    const std::lock_guard lock(m_summaryMutex);
+    if (result == MailResult::Sent) {
+        ++m_summary.sent;
+        if (afterDeferral)
+            ++m_summary.sentAfterDeferral;
+    } else {
+        ++m_summary.failed;
+    }
 }
 
 void CMailSendThread::waitAfterFailure() {
@@ -286,8 +379,9 @@ bool CMailSendThread::reconnect() {
     return false;
 }
 
-MailResult CMailSendThread::sendOne(int mailNumber, PreparedMail& mail,
-                                    const std::function<void()>& beforeItIsTaken) {
+std::optional<MailResult> CMailSendThread::sendOne(int mailNumber, PreparedMail& mail,
+                                                   const std::function<void()>& beforeItIsTaken,
+                                                   TemporaryRefusal onTemporaryRefusal) {
     setStatus(LoadResString(text::StatusCompiling));
     log(std::to_string(mailNumber) + " " + LoadResString(text::SubjectLabel));
     compose::ComposedMessage& message = mail.message;
@@ -339,6 +433,7 @@ MailResult CMailSendThread::sendOne(int mailNumber, PreparedMail& mail,
         }
         int code = 0;
         std::string description;
+        bool temporary = false; // the server asked for the mail again later
         try {
             setStatus(LoadResString(text::StatusTransmitting));
             const std::string* bytes = &m_messageBytes;
@@ -364,12 +459,19 @@ MailResult CMailSendThread::sendOne(int mailNumber, PreparedMail& mail,
             code = m_session.lastReplyCode();
             description = std::string(app::TrimEnd(e.what(), app::kLineEnds)) + "\n";
         } catch (const SmtpError& e) {
+            temporary = e.isTemporaryRefusal();
             code = e.failureCode();
             description = std::string(app::TrimEnd(e.what(), app::kLineEnds)) + "\n";
         }
         if (cancelled()) // the user's stop broke the command: no retry, no question
             code = kFailureStoppedByUser;
         logFailure(code, description);
+        if (temporary && !cancelled() && onTemporaryRefusal == TemporaryRefusal::Defer) {
+            log(text::MailDeferred);
+            return std::nullopt;
+        }
+        if (temporary && onTemporaryRefusal == TemporaryRefusal::LastTry)
+            retried = true; // the tries after the deferral were its retries
         FailureDecision decision = DecideAfterFailure(code, retried, m_request.errorPolicy);
         if (decision.next == FailureDecision::Next::AskUser) {
             log(decision.logTextId);
@@ -389,7 +491,7 @@ MailResult CMailSendThread::sendOne(int mailNumber, PreparedMail& mail,
             needReconnect = true;
             break;
         case FailureDecision::Next::NextMail:
-            if (decision.waitsBeforeNext && mailNumber != m_total)
+            if (decision.waitsBeforeNext && moreMailsFollow(mailNumber))
                 waitAfterFailure();
             return MailResult::Failed;
         case FailureDecision::Next::AskUser: // answered above

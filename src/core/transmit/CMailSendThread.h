@@ -1,11 +1,14 @@
 #pragma once
 // One transmission on its own thread: connect, then for each record merge, build, send and record the
 // result, with batches and pauses, one automatic retry after reconnecting, and the user's error policy.
+// Mails the server deferred are tried again at the end of the run.
 
 #include "compose/ComposeCache.h"
 #include "compose/MessageInput.h"
 #include "merge/MergeRecordSet.h"
+#include "transmit/DeferredQueue.h"
 #include "transmit/PreparedMail.h"
+#include "transmit/RunSummary.h"
 #include "transmit/SendPipeline.h"
 #include "transmit/SendRequest.h"
 #include "transmit/SmtpSession.h"
@@ -13,6 +16,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 namespace corvane::db {
@@ -24,8 +29,13 @@ namespace corvane::transmit {
 /// A transmission. Owns its SMTP session; reads `records` (which must not change while it runs) and writes
 /// each database-mode result through TDbData::SetSendStatus; a result that cannot be written stops the run
 /// before the next mail is taken (RunResult::DatabaseFailed, told through SendObserver::runError and the
-/// log). start() runs it on a new thread, run() on the caller's; cancel() may be called from any other
-/// thread.
+/// log). start() runs it on a new thread, run() on the caller's; cancel() and giveUpDeferred() may be
+/// called from any other thread.
+///
+/// In database mode a temporary refusal (SmtpError::isTemporaryRefusal) defers the record instead of failing
+/// it: nothing is recorded for it yet, and after the other records it is tried again on the schedule of
+/// SendRequest::deferral, the run waiting as long as needed. The last try fails it like any other failure
+/// (the error policy decides then, without the automatic retry); a deferral itself asks nothing.
 class CMailSendThread {
 public:
     CMailSendThread(SendRequest request, const merge::MergeRecordSet& records, db::TDbData* database,
@@ -42,25 +52,55 @@ public:
     /// Waits for a thread started by start().
     void wait();
     /// Stops the run: the command in progress fails at once, the mail in hand is recorded as failed and
-    /// nothing after it is sent.
+    /// nothing after it is sent; deferred records are recorded as failed.
     void cancel();
+    /// Ends the wait for deferred records: those waiting are recorded as failed (each logged) and the run
+    /// ends. Given before the wait, it ends the wait as soon as it starts.
+    void giveUpDeferred();
 
     [[nodiscard]] RunResult result() const { return m_result.load(); }
     [[nodiscard]] int errorCount() const { return m_errorCount.load(); }
     [[nodiscard]] int total() const { return m_total; }
     /// True once the run has ended (its result is final).
     [[nodiscard]] bool finished() const { return m_finished.load(); }
+    /// What the run did with its mails so far; complete once finished(). Safe from any thread.
+    [[nodiscard]] RunSummary summary() const {
+        const std::lock_guard lock(m_summaryMutex);
+        return m_summary;
+    }
 
 private:
     void sendRun();
     void runDatabaseMode(const merge::MailMerge& merge);
+    /// Counts the next mail into its batch, pausing first when the batch before is full (never before the
+    /// first mail of the run); false when the pause was cancelled.
+    bool nextInBatch(SendPipeline& pipeline, bool firstOfRun);
     bool pauseBetweenBatches();
+    /// Tries the deferred records again as their times come, waiting between, until none is left; a stop or
+    /// the user's give-up fails those still waiting.
+    void retryDeferred(const merge::MailMerge& merge, SendPipeline& pipeline);
+    /// Records every deferred record still waiting as failed, logging each.
+    void failDeferred(SendPipeline& pipeline);
+    void countResult(MailResult result, bool afterDeferral);
+    /// True when another mail of the run follows mail `mailNumber`.
+    [[nodiscard]] bool moreMailsFollow(int mailNumber) const {
+        return m_retryingDeferred ? !m_deferred.empty() : mailNumber != m_total;
+    }
     /// Builds the mail of `input` (its recipient line is logged when it is sent) and writes it now when
     /// `writeNow` is set, otherwise when it is sent.
     PreparedMail prepare(compose::MessageInput input, bool writeNow);
     [[nodiscard]] bool skipsRecord(std::size_t record) const;
-    /// Sends `mail`; `beforeItIsTaken`, when given, runs before the server can take the mail.
-    MailResult sendOne(int mailNumber, PreparedMail& mail, const std::function<void()>& beforeItIsTaken = {});
+    /// What a temporary refusal does to the mail in hand.
+    enum class TemporaryRefusal {
+        Fail,    ///< a failure like any other (deferral is off, or no record to defer)
+        Defer,   ///< the mail is deferred: sendOne returns nothing
+        LastTry, ///< the tries again are spent: the error policy decides at once
+    };
+    /// Sends `mail`; `beforeItIsTaken`, when given, runs before the server can take the mail. Returns the
+    /// result to record, or nothing when the mail was deferred.
+    std::optional<MailResult> sendOne(int mailNumber, PreparedMail& mail,
+                                      const std::function<void()>& beforeItIsTaken = {},
+                                      TemporaryRefusal onTemporaryRefusal = TemporaryRefusal::Fail);
     /// Opens the session again (two tries); false when it stays closed or the run was stopped.
     bool reconnect();
     /// Writes a failed attempt's lines to the log: the failure code, its explanation, the description.
@@ -87,6 +127,12 @@ private:
     std::atomic<int> m_errorCount{0};
     std::atomic<bool> m_cancel{false};
     bool m_connectionLost = false; ///< reconnecting failed (not the user's stop): the run ends for that
+    int m_batch = 0;               ///< mails still to go in the current batch
+    DeferredQueue m_deferred;
+    std::atomic<bool> m_giveUpDeferred{false};
+    bool m_retryingDeferred = false; ///< the other records are done: the deferred ones are tried again
+    mutable std::mutex m_summaryMutex;
+    RunSummary m_summary; ///< under m_summaryMutex
     std::atomic<RunResult> m_result{RunResult::None};
     std::atomic<bool> m_finished{false};
     std::thread m_thread;

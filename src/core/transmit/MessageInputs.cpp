@@ -51,6 +51,7 @@ SendRequest MakeSendRequest(const mail::MailDocument& document, const settings::
     r.oneTimeSend = settings.oneTimeSend;
     r.sendWait = settings.sendWait;
     r.connectWait = settings.connectWait;
+    r.deferral = DeferralSchedule(std::chrono::seconds(settings.deferRetryWait), settings.deferRetryCount);
     r.addrSetType = settings.addrSetType;
     r.allocation.enabled = settings.attachmentAllocationEnabled != 0;
     r.allocation.field = settings.attachmentAllocationField;

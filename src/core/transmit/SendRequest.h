@@ -7,6 +7,7 @@
 #include "mail/AutomaticText.h"
 #include "merge/MailMerge.h"
 #include "merge/MergeFieldTable.h"
+#include "transmit/DeferralSchedule.h"
 #include "transmit/SmtpSettings.h"
 
 #include <chrono>
@@ -53,6 +54,8 @@ struct SendRequest {
     int oneTimeSend = 1; ///< mails per batch
     int sendWait = 0;    ///< seconds of pause after a batch; 0 = no pauses
     int connectWait = 0; ///< minutes to wait after a mail failed under ErrorPolicy::Ignore
+    /// When mails the server deferred are tried again; the default (no tries) fails them at once.
+    DeferralSchedule deferral;
     int addrSetType = 0; ///< further addresses of a record: 0 To, 1 Cc, 2 Bcc
     compose::AllocationSettings allocation;
     bool sendIfAttachmentNotSpecified = false;
@@ -87,6 +90,9 @@ public:
     }
     /// A reconnection attempt failed (the window beeps and tells).
     virtual void reconnectFailed() {}
+    /// The run starts waiting for the next try of `recipients` mails the server deferred (the window offers
+    /// to give up on them: CMailSendThread::giveUpDeferred), or stops waiting (0).
+    virtual void deferredWait(int /*recipients*/) {}
     /// An error that ended the run outside any one mail.
     virtual void runError(const std::string& /*text*/) {}
 };

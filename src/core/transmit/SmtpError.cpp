@@ -62,6 +62,19 @@ int SmtpErrorTextId(SmtpErrc code) {
     }
 }
 
+bool SmtpError::isTemporaryRefusal() const {
+    constexpr int kTransientClass = 4; // the first digit of a reply that asks to try again later
+    switch (m_code) {
+    case SmtpErrc::MailFrom:
+    case SmtpErrc::RcptTo:
+    case SmtpErrc::Data:
+    case SmtpErrc::EndOfMessage:
+        return m_replyCode / 100 == kTransientClass;
+    default:
+        return false;
+    }
+}
+
 bool SmtpError::isProtocolError() const {
     switch (m_code) {
     case SmtpErrc::ConnectFailed:

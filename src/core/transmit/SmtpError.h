@@ -67,6 +67,9 @@ public:
     [[nodiscard]] int failureCode() const { return m_failureCode; }
     /// True when the server's certificate or host name was refused (the user can allow untrusted servers).
     [[nodiscard]] bool isCertificateError() const { return m_code == SmtpErrc::Certificate; }
+    /// True when the server refused MAIL, RCPT, DATA or the end of the message with a 4xx reply: it did not
+    /// take the mail and asks for it again later (greylisting, a full mailbox, a busy server).
+    [[nodiscard]] bool isTemporaryRefusal() const;
     /// True for the client's own protocol errors (the numbered texts); false for system and socket errors.
     [[nodiscard]] bool isProtocolError() const;
     /// A 32-bit number for error boxes: 0x8004xxxx with the string number for protocol errors, 0x8007xxxx

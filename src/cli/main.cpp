@@ -1,10 +1,12 @@
 // corvane-cli: the program's jobs without a window.
 #include "CliContext.h"
+#include "CliSignals.h"
 #include "app/Folders.h"
 
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -62,6 +64,15 @@ std::filesystem::path executablePath(const char* argv0) {
 
 int main(int argc, char** argv) {
     using namespace corvane::cli;
+    // First of all, before any library starts a thread: every thread inherits the blocked signals, so the
+    // database engine's own handlers never run.
+    std::optional<CliSignals> signals;
+    try {
+        signals.emplace();
+    } catch (const std::exception& e) {
+        std::cerr << "corvane-cli: cannot watch for signals: " << e.what() << "\n";
+        return ExitUsage;
+    }
     std::vector<std::string> words;
     std::filesystem::path dataDir;
     bool json = false;
@@ -107,7 +118,7 @@ int main(int argc, char** argv) {
     try {
         corvane::app::Folders folders = corvane::app::resolveFolders(executablePath(argv[0]), dataDir);
         corvane::app::setFolders(folders);
-        CliContext ctx{folders.data, json, std::cout, std::cerr, std::cin};
+        CliContext ctx{folders.data, json, std::cout, std::cerr, std::cin, *signals};
         std::vector<std::string> args(words.begin() + 1, words.end());
         return command->second(ctx, args);
     } catch (const std::exception& e) {

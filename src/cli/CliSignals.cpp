@@ -27,9 +27,10 @@ CliSignals::CliSignals() : m_watcher([this](int signal, int count) { onSignal(si
 
 void CliSignals::onSignal(int signal, int count) {
     if (count > 1) {
-        app::SignalWatcher::endProcessNow(ExitCancelled, "corvane-cli: " + SignalName(signal) +
-                                                             " again: stopped at once; the results of "
-                                                             "this run are not saved.");
+        app::SignalWatcher::endProcessNow(ExitCancelled, "corvane-cli: a second signal (" +
+                                                             SignalName(signal) +
+                                                             "): stopped at once; the results of this run "
+                                                             "are not saved.");
     }
     if (m_listening == 0)
         app::SignalWatcher::endProcessNow(ExitCancelled,

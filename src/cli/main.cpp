@@ -48,6 +48,10 @@ Common options:
   --json           machine-readable output on standard output
   --help           this text; COMMAND --help tells more about a command
 
+Ctrl+C, SIGTERM and SIGHUP stop send, check-bounces, check-unsubscribes and import as the Cancel button
+does (COMMAND --help tells what is kept) and end any other command at once; a second signal ends the
+program at once without saving.
+
 Exit status: 0 done, 1 some items failed, 2 bad usage or unreadable input, 3 no connection,
 4 cancelled.
 )";

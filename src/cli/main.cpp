@@ -6,7 +6,6 @@
 #include <cstring>
 #include <iostream>
 #include <map>
-#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -69,14 +68,18 @@ std::filesystem::path executablePath(const char* argv0) {
 int main(int argc, char** argv) {
     using namespace corvane::cli;
     // First of all, before any library starts a thread: every thread inherits the blocked signals, so the
-    // database engine's own handlers never run.
-    std::optional<CliSignals> signals;
-    try {
-        signals.emplace();
-    } catch (const std::exception& e) {
-        std::cerr << "corvane-cli: cannot watch for signals: " << e.what() << "\n";
+    // database engine's own handlers never run. Never destroyed: it keeps watching while the libraries
+    // tear down at exit, so a signal still ends a process whose teardown does not.
+    static CliSignals* const signals = []() -> CliSignals* {
+        try {
+            return new CliSignals;
+        } catch (const std::exception& e) {
+            std::cerr << "corvane-cli: cannot watch for signals: " << e.what() << "\n";
+            return nullptr;
+        }
+    }();
+    if (!signals)
         return ExitUsage;
-    }
     std::vector<std::string> words;
     std::filesystem::path dataDir;
     bool json = false;

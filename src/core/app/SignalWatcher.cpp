@@ -35,6 +35,19 @@ sigset_t SignalWatcher::watchedSignals() {
     return set;
 }
 
+std::string SignalWatcher::signalName(int signal) {
+    switch (signal) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return "signal " + std::to_string(signal);
+    }
+}
+
 SignalWatcher::SignalWatcher(Handler handler) : m_handler(std::move(handler)) {
     sigemptyset(&m_ignored);
     for (int s : Watched) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <signal.h>
 #include <spawn.h>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -35,6 +36,8 @@ public:
 
     /// The signals a watcher takes.
     [[nodiscard]] static sigset_t watchedSignals();
+    /// "SIGINT", "SIGTERM", "SIGHUP", or "signal N" for another one, for messages.
+    [[nodiscard]] static std::string signalName(int signal);
     /// Prepares the attributes of a posix_spawn so that the child starts with the watched signals
     /// unblocked (a program started from a watched process would otherwise never hear them). Returns 0 or
     /// the error number of the failed attribute call.

@@ -162,6 +162,7 @@ TEST_F(CliSignalTest, MailboxCheckStoppedBySigtermSavesAConsistentDatabase) {
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(eventually([&] { return errors().find(" messages examined") != std::string::npos; }))
         << errors();
+    EXPECT_EQ(threadsTakingSignals(pid), std::vector<std::string>{}) << "every thread blocks them";
     const CliRun run = stop(pid, {SIGTERM}, "check-bounces");
     EXPECT_EQ(run.status, 4) << errors();
     EXPECT_NE(run.out.find("\"status\":\"stopped\""), std::string::npos) << run.out;
@@ -210,6 +211,7 @@ TEST_F(CliSignalTest, ImportStoppedBySigintLeavesTheDatabaseAsItWas) {
                 return true;
         return false;
     })) << errors();
+    EXPECT_EQ(threadsTakingSignals(pid), std::vector<std::string>{}) << "every thread blocks them";
     const CliRun run = stop(pid, {SIGINT}, "import");
     EXPECT_EQ(run.status, 4) << errors();
     EXPECT_NE(errors().find("cancelled; "), std::string::npos) << errors();

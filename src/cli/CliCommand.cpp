@@ -1,8 +1,6 @@
 #include "CliCommand.h"
 
-#include <ctime>
 #include <ostream>
-#include <pthread.h>
 
 namespace corvane::cli {
 
@@ -51,48 +49,6 @@ int CliCommand::fail(const std::string& message, int code) const {
 
 void CliCommand::warn(const std::string& message) const {
     m_ctx.err << prefix() << message << "\n";
-}
-
-namespace {
-
-constexpr auto WaitStep = std::chrono::milliseconds(50);
-constexpr long NanosecondsPerSecond = 1'000'000'000;
-
-} // namespace
-
-CancelSignals::CancelSignals() {
-    sigemptyset(&m_signals);
-    sigaddset(&m_signals, SIGINT);
-    sigaddset(&m_signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &m_signals, &m_previousMask);
-}
-
-CancelSignals::~CancelSignals() {
-    const timespec now{0, 0};
-    while (sigtimedwait(&m_signals, nullptr, &now) > 0) {
-    }
-    pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr);
-}
-
-// sigtimedwait waits the whole time when no signal comes, even once one was taken before.
-bool CancelSignals::take(std::chrono::milliseconds wait) const {
-    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
-    timespec timeout{static_cast<time_t>(nanoseconds / NanosecondsPerSecond),
-                     static_cast<long>(nanoseconds % NanosecondsPerSecond)};
-    const int taken = sigtimedwait(&m_signals, nullptr, &timeout);
-    if (taken == SIGINT || taken == SIGTERM)
-        m_requested = true;
-    return m_requested;
-}
-
-void CancelSignals::waitFor(const std::function<bool()>& finished, const std::function<void()>& stop) const {
-    bool stopped = false;
-    while (!finished()) {
-        if (take(WaitStep) && !stopped) {
-            stopped = true;
-            stop();
-        }
-    }
 }
 
 } // namespace corvane::cli

@@ -1,15 +1,13 @@
 #pragma once
 // The base every corvane-cli command is built on: its usage text and messages, the parsing of its options
-// with the common --help, the one handling of Ctrl+C (SIGINT) and SIGTERM for the commands that can be
-// cancelled, and the rule for the exit code of a run whose results could not be written back.
+// with the common --help, and the rule for the exit code of a run whose results could not be written back.
+// The commands that can be cancelled take the signals through CancelSignals.
 
+#include "CancelSignals.h"
 #include "CliContext.h"
 #include "CliOptions.h"
 
-#include <chrono>
-#include <functional>
 #include <optional>
-#include <signal.h>
 #include <string>
 #include <vector>
 
@@ -50,36 +48,6 @@ private:
     std::string m_name;
     std::string m_usage;
     std::string m_help;
-};
-
-/// While it lives, Ctrl+C (SIGINT) and SIGTERM only ask the command's run to stop, as the Cancel button of
-/// a progress window does: the run ends in its own way and the command reports it (exit code 4). The
-/// signals are blocked in the constructing thread and so in every thread started after it (the send run,
-/// the database engine's threads), and taken here instead: no thread is broken off in the middle of a
-/// call, and the database engine never sees them. Construct it on the main thread before the command
-/// starts a thread or opens a database; one at a time. A signal the program was started to ignore stays
-/// ignored.
-class CancelSignals {
-public:
-    CancelSignals();
-    /// Takes a signal that came too late for the run, then unblocks the signals as they were.
-    ~CancelSignals();
-    CancelSignals(const CancelSignals&) = delete;
-    CancelSignals& operator=(const CancelSignals&) = delete;
-
-    /// True once SIGINT or SIGTERM arrived.
-    [[nodiscard]] bool requested() const { return take(std::chrono::milliseconds(0)); }
-    /// Returns when `finished` says so, checking it every few milliseconds; calls `stop` once, as soon as a
-    /// signal arrived.
-    void waitFor(const std::function<bool()>& finished, const std::function<void()>& stop) const;
-
-private:
-    /// Takes a pending signal, waiting at most `wait` for one; true once one was taken.
-    bool take(std::chrono::milliseconds wait) const;
-
-    sigset_t m_signals{};
-    sigset_t m_previousMask{};
-    mutable bool m_requested = false;
 };
 
 /// The exit code of a run whose changes were to be written back: its own code when they were, otherwise

@@ -8,6 +8,8 @@
 
 namespace corvane::cli {
 
+class CliSignals;
+
 /// Exit codes of corvane-cli.
 enum ExitCode : int {
     ExitDone = 0,
@@ -23,6 +25,7 @@ struct CliContext {
     std::ostream& out;             ///< results
     std::ostream& err;             ///< messages and progress
     std::istream& in;              ///< secrets (set-password)
+    CliSignals& signals;           ///< what SIGINT, SIGTERM and SIGHUP do (see CancelSignals)
 
     /// The settings file in the data folder.
     [[nodiscard]] std::filesystem::path settingsPath() const { return dataDir / "Corvane.ini"; }

@@ -121,7 +121,7 @@ int runImportCommand(CliContext& ctx, const std::vector<std::string>& args) {
     const bool header = options.has("--header");
 
     // Ctrl+C stops the import; the database file is then left as it was.
-    const CancelSignals signals;
+    const CancelSignals signals(ctx);
     auto cancelled = [&] {
         return command.fail("cancelled; " + dbFile.string() + " was not changed.", ExitCancelled);
     };

@@ -138,7 +138,7 @@ int RunCheck(CliContext& ctx, CheckKind kind, const std::vector<std::string>& ar
     }
 
     // Ctrl+C asks the worker to stop after the message in hand.
-    const CancelSignals signals;
+    const CancelSignals signals(ctx);
     // A working copy; a project file stands for its embedded database and is written back whole.
     CliDatabase database(ctx);
     std::string openError;

@@ -172,7 +172,7 @@ int runSendCommand(CliContext& ctx, const std::vector<std::string>& args) {
         return command.usageError("--policy must be ignore or stop");
 
     // Ctrl+C from here on turns into the progress window's Cancel.
-    const CancelSignals signals;
+    const CancelSignals signals(ctx);
     const fs::path path = parsed.positional[0];
     OpenProject project(ctx);
     if (!openProject(ctx, path, parsed.text("--charset"), project))

@@ -1,5 +1,6 @@
 // corvane-cli: the program's jobs without a window.
 #include "CliContext.h"
+#include "CliSignals.h"
 #include "app/Folders.h"
 
 #include <cstring>
@@ -46,6 +47,10 @@ Common options:
   --json           machine-readable output on standard output
   --help           this text; COMMAND --help tells more about a command
 
+Ctrl+C, SIGTERM and SIGHUP stop send, check-bounces, check-unsubscribes and import as the Cancel button
+does (COMMAND --help tells what is kept) and end any other command at once; a second signal ends the
+program at once without saving.
+
 Exit status: 0 done, 1 some items failed, 2 bad usage or unreadable input, 3 no connection,
 4 cancelled.
 )";
@@ -62,6 +67,19 @@ std::filesystem::path executablePath(const char* argv0) {
 
 int main(int argc, char** argv) {
     using namespace corvane::cli;
+    // First of all, before any library starts a thread: every thread inherits the blocked signals, so the
+    // database engine's own handlers never run. Never destroyed: it keeps watching while the libraries
+    // tear down at exit, so a signal still ends a process whose teardown does not.
+    static CliSignals* const signals = []() -> CliSignals* {
+        try {
+            return new CliSignals;
+        } catch (const std::exception& e) {
+            std::cerr << "corvane-cli: cannot watch for signals: " << e.what() << "\n";
+            return nullptr;
+        }
+    }();
+    if (!signals)
+        return ExitUsage;
     std::vector<std::string> words;
     std::filesystem::path dataDir;
     bool json = false;
@@ -107,7 +125,7 @@ int main(int argc, char** argv) {
     try {
         corvane::app::Folders folders = corvane::app::resolveFolders(executablePath(argv[0]), dataDir);
         corvane::app::setFolders(folders);
-        CliContext ctx{folders.data, json, std::cout, std::cerr, std::cin};
+        CliContext ctx{folders.data, json, std::cout, std::cerr, std::cin, *signals};
         std::vector<std::string> args(words.begin() + 1, words.end());
         return command->second(ctx, args);
     } catch (const std::exception& e) {

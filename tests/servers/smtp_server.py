@@ -48,6 +48,8 @@ parser.add_argument("--drop-rcpt", action="append", default=[],
 parser.add_argument("--stall", choices=["none", "greeting", "mail", "eom", "quit"], default="none",
                     help="stop answering at this point")
 parser.add_argument("--release", help="a stall ends when this file exists (otherwise it lasts)")
+parser.add_argument("--stall-after", type=int, default=0,
+                    help="a stall at mail or eom waits until this many mails were taken")
 parser.add_argument("--vanish-after", type=int, default=0,
                     help="after this many mails stop listening and drop the connection at its next command")
 # Temporary refusals: the server asks for a mail again later.
@@ -122,7 +124,7 @@ class ScriptedSmtp(SMTP):
             await self.push("421 4.3.2 Too busy, closing the connection")
             self.transport.close()
             return
-        if options.stall == "mail":
+        if options.stall == "mail" and mails_taken >= options.stall_after:
             await stall("mail")
         await super().smtp_MAIL(arg)
 
@@ -168,7 +170,7 @@ class Handler:
 
     async def handle_DATA(self, server, session, envelope):
         global mails_taken
-        if options.stall == "eom":
+        if options.stall == "eom" and mails_taken >= options.stall_after:
             await stall("eom")
         if options.refuse_eom:
             return "554 5.6.0 Message refused"

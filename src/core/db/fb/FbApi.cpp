@@ -15,8 +15,30 @@ bool FbError::isTruncation() const noexcept {
 
 namespace detail {
 
+namespace {
+
+constexpr int ShutdownAgreed = 0; ///< what a confirmation callback returns to let the shutdown go on
+constexpr int ShutdownRefused = 1;
+
+// The client library installs handlers for SIGINT and SIGTERM that shut the whole engine down: every
+// attachment ends under the work in hand (a save after it fails, and the shutdown races the calls still
+// running). What a signal means is the program's decision, so the engine is told to refuse a shutdown for
+// that reason; its shutdown at process exit goes on as before.
+int refuseSignalShutdown(const int reason, const int, void*) {
+    return reason == fb_shutrsn_signal ? ShutdownRefused : ShutdownAgreed;
+}
+
+Firebird::IMaster* startClient() {
+    Firebird::IMaster* instance = Firebird::fb_get_master_interface();
+    ISC_STATUS_ARRAY status{};
+    fb_shutdown_callback(status, refuseSignalShutdown, fb_shut_confirmation, nullptr);
+    return instance;
+}
+
+} // namespace
+
 Firebird::IMaster* master() {
-    static Firebird::IMaster* const instance = Firebird::fb_get_master_interface();
+    static Firebird::IMaster* const instance = startClient();
     return instance;
 }
 

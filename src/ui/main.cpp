@@ -1,12 +1,56 @@
 // corvane: the window program.
 #include "CCorvaneDlg.h"
 #include "app/Folders.h"
+#include "app/SignalWatcher.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QMetaObject>
+#include <QPointer>
 #include <clocale>
+#include <iostream>
+
+namespace {
+
+/// Exit code of a process ended by a second stop signal, as the shell reports a signal's end.
+constexpr int kExitAfterSecondSignal = 128;
+
+} // namespace
 
 int main(int argc, char** argv) {
+    // First of all, before Qt or any library starts a thread: every thread inherits the blocked signals,
+    // so SIGINT, SIGTERM and SIGHUP reach only the watcher. The first one closes the window the way the
+    // user's close does (on the UI thread); a second one ends the program at once.
+    static QPointer<CCorvaneDlg> mainWindow;
+    static corvane::app::SignalWatcher* const stopSignals = []() -> corvane::app::SignalWatcher* {
+        try {
+            return new corvane::app::SignalWatcher([](int signal, int count) {
+                if (count > 1)
+                    corvane::app::SignalWatcher::endProcessNow(
+                        kExitAfterSecondSignal + signal, "corvane: a second signal (" +
+                                                             corvane::app::SignalWatcher::signalName(signal) +
+                                                             "): stopped at once.");
+                QCoreApplication* application = QCoreApplication::instance();
+                if (!application) // nothing opened yet, nothing to keep
+                    corvane::app::SignalWatcher::endProcessNow(
+                        kExitAfterSecondSignal + signal,
+                        "corvane: " + corvane::app::SignalWatcher::signalName(signal) + " before the start.");
+                QMetaObject::invokeMethod(
+                    application,
+                    [] {
+                        if (mainWindow)
+                            mainWindow->close();
+                        QCoreApplication::quit();
+                    },
+                    Qt::QueuedConnection);
+            });
+        } catch (const std::exception& e) {
+            std::cerr << "corvane: cannot watch for signals: " << e.what() << "\n";
+            return nullptr;
+        }
+    }();
+    (void)stopSignals;
+
     std::setlocale(LC_ALL, "");
     QApplication app(argc, argv);
     QApplication::setApplicationName("Corvane");
@@ -18,6 +62,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     CCorvaneDlg window;
+    mainWindow = &window;
     window.show();
     return app.exec();
 }

@@ -123,6 +123,7 @@ TEST_F(UnsubscribeCheck, KeywordRequestsAndDeletion) {
         options.deleteAfterCheck = c.deleteAfterCheck;
         test::RecordingObserver observer;
         mailbox::MailboxCheck check(server.Account(), options, *data, observer);
+        check.setMakeDurable(test::CommitDatabase(*data));
         const auto result = check.Run();
         EXPECT_EQ(result.addresses, c.requests);
         EXPECT_EQ(result.count, static_cast<int>(c.moved.size()));

@@ -65,6 +65,9 @@ public:
         return m_held;
     }
 
+    /// Lets the held command (or answer) through; nothing is held after that.
+    void Release() { m_released = true; }
+
     /// The command lines the client sent, in order (PASS lines without the password).
     [[nodiscard]] std::vector<std::string> Commands() {
         std::lock_guard lock(m_mutex);
@@ -96,8 +99,8 @@ private:
         }
     }
 
-    /// Looks at the client's complete lines; true when the held command is among them (the lines from it
-    /// on are kept back when it is held before the server).
+    /// Passes the client's complete lines on into `forward` up to the chosen command; true when that came
+    /// (the lines from it on, or from after it when the answer is held, wait in `pending`).
     bool inspect(std::string& pending, std::string& forward) {
         size_t end;
         while ((end = pending.find("\r\n")) != std::string::npos) {
@@ -106,10 +109,11 @@ private:
             m_commands.push_back(line.rfind("PASS", 0) == 0 ? "PASS" : line);
             const bool chosen =
                 !m_command.empty() && !m_held && line.rfind(m_command, 0) == 0 && ++m_seen == m_occurrence;
+            if (chosen && m_hold == Hold::Answer) {
+                forward += pending.substr(0, end + 2);
+                pending.erase(0, end + 2);
+            }
             if (chosen) {
-                if (m_hold == Hold::Answer)
-                    forward += pending.substr(0, end + 2);
-                pending.clear();
                 m_held = true;
                 m_changed.notify_all();
                 return true;
@@ -125,16 +129,23 @@ private:
         bool holding = false;
         char buffer[16384];
         while (!m_stop) {
+            if (holding && m_released) { // pass on what waited and go on without holding again
+                holding = false;
+                std::string forward;
+                forward.swap(fromClient);
+                if (!forward.empty() && ::write(server, forward.data(), forward.size()) < 0)
+                    break;
+            }
             pollfd fds[2] = {{client, POLLIN, 0}, {server, holding ? short(0) : short(POLLIN), 0}};
-            if (::poll(fds, 2, 100) <= 0)
+            if (::poll(fds, 2, 50) <= 0)
                 continue;
             if (fds[0].revents) {
                 const ssize_t n = ::read(client, buffer, sizeof buffer);
                 if (n <= 0)
                     break; // the client has gone (killed): the server loses the connection without QUIT
+                fromClient.append(buffer, static_cast<size_t>(n));
                 if (holding)
                     continue;
-                fromClient.append(buffer, static_cast<size_t>(n));
                 std::string forward;
                 holding = inspect(fromClient, forward);
                 if (!forward.empty() && ::write(server, forward.data(), forward.size()) < 0)
@@ -157,6 +168,7 @@ private:
     int m_listener = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_released{false};
     std::thread m_thread;
     std::vector<std::thread> m_relays;
     std::mutex m_mutex;

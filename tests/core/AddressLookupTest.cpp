@@ -2,6 +2,8 @@
 // records into a group twice changes nothing the second time.
 #include "db/AddressLookup.h"
 #include "DbFixture.h"
+#include "MailboxTestSupport.h"
+#include "mailbox/BouncePhrases.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,30 @@ TEST_F(AddressLookupTest, MovingTwiceChangesNothingMore) {
     EXPECT_TRUE(data->MoveRecordsToBounced({alone}, false));
     EXPECT_FALSE(data->MoveRecordsToBounced({alone}, false));
     EXPECT_EQ(data->CountRecords(), 2);
+}
+
+TEST_F(AddressLookupTest, CandidatesTheEngineCannotCompareEndNoCheck) {
+    // The engine refuses `ADDRESS = ?` for a text longer than the column or not valid UTF-8; asked
+    // through it, one such returned mail ended the whole check with nothing moved.
+    insert("known@example.com");
+    auto bounce = [](const std::string& failed) {
+        return "From: MAILER-DAEMON@example.net\r\nSubject: Mail delivery failed\r\nX-Failed-Recipients: " +
+               failed + "\r\n\r\nbody\r\n";
+    };
+    test::ScriptedMailbox box;
+    box.messages = {bounce(std::string(150, 'x') + "@example.com"), bounce("caf\xE9@example.com"),
+                    bounce("known@example.com")};
+    mailbox::Pop3Account account;
+    account.server = "pop.example.com";
+    account.user = "u";
+    account.password = "p";
+    test::RecordingObserver observer;
+    mailbox::MailboxCheck check(account, {true, true, mailbox::DefaultBouncePhrases()}, *data, observer);
+    check.setSessionFactory(box.Factory());
+    check.setMakeDurable(test::CommitDatabase(*data));
+    const auto result = check.Run();
+    EXPECT_EQ(result.text, "Completed (1 addresses were moved to Bounced Emails group)") << result.errorText;
+    EXPECT_EQ(box.deleted, std::set<int>{3});
 }
 
 } // namespace

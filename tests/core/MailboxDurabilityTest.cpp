@@ -9,6 +9,7 @@
 #include "app/PasswordEncoding.h"
 #include "mailbox/AppliedMails.h"
 #include "mailbox/BouncePhrases.h"
+#include "mailbox/Pop3Client.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,135 @@ TEST_F(MailboxDurability, WithoutSaveNothingIsDeleted) {
     EXPECT_NE(run.out.find("\"mails_deleted\":6,\"mails_kept\":0"), std::string::npos) << run.out;
     EXPECT_EQ(server.Messages().size(), 4u);
     EXPECT_EQ(bouncedInFile(klb), failed);
+}
+
+TEST_F(MailboxDurability, MailsStayUntilTheChangesAreDurable) {
+    struct Case {
+        const char* name;
+        bool withStep;
+        bool stepSucceeds;
+        bool loseSessionAndFirstOrdinaryMail; ///< during the step: numbers shift in the next session
+        int deleted;
+        const char* kept; ///< part of the reason given, or empty when none stayed
+    };
+    const Case cases[] = {
+        {"no make-durable step", false, false, false, 0, "not saved"},
+        {"the save fails", true, false, false, 0, "could not be saved: disk full"},
+        {"saved, then deleted in the reading session", true, true, false, 6, ""},
+        {"session lost and numbers shifted during the save", true, true, true, 6, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        data->DbDisconnect(true);
+        data = makeData(100);
+        data->DbOpenCopy(pristine());
+        ASSERT_TRUE(data->DbConnect());
+        test::DovecotServer server;
+        fillMailbox(server);
+        std::string error;
+        ASSERT_TRUE(server.Start(error)) << error;
+        const std::string removed = test::ReadMailSample(test::OrdinarySamples()[0]);
+
+        test::RecordingObserver observer;
+        mailbox::MailboxCheck check(server.Account(), {true, true, mailbox::DefaultBouncePhrases()}, *data,
+                                    observer);
+        std::vector<mailbox::Pop3Client*> sessions;
+        check.setSessionFactory([&] {
+            auto session = std::make_unique<mailbox::Pop3Client>();
+            sessions.push_back(session.get());
+            return session;
+        });
+        if (c.withStep) {
+            check.setMakeDurable([&](std::string& why) {
+                data->DbCommit(false);
+                if (c.loseSessionAndFirstOrdinaryMail) {
+                    sessions.front()->Disconnect(false);
+                    for (const char* sub : {"new", "cur"})
+                        for (const auto& f : fs::directory_iterator(server.Root() / "Maildir" / sub)) {
+                            std::ifstream in(f.path(), std::ios::binary);
+                            std::stringstream text;
+                            text << in.rdbuf();
+                            if (text.str() == removed)
+                                fs::remove(f.path());
+                        }
+                }
+                why = "disk full";
+                return c.stepSucceeds;
+            });
+        }
+        const auto result = check.Run();
+        EXPECT_EQ(result.text, "Completed (6 addresses were moved to Bounced Emails group)")
+            << result.errorText;
+        EXPECT_EQ(bounced(*data), failed);
+        EXPECT_EQ(result.mailsToDelete, 6);
+        EXPECT_EQ(result.mailsDeleted, c.deleted);
+        EXPECT_EQ(sessions.size(), c.loseSessionAndFirstOrdinaryMail ? 2u : 1u);
+        if (*c.kept) {
+            EXPECT_NE(result.keptReason.find(c.kept), std::string::npos) << result.keptReason;
+        } else {
+            EXPECT_EQ(result.keptReason, "");
+        }
+        // Exactly the returned mails went; the ordinary ones are all still there.
+        std::vector<std::string> expected;
+        for (size_t i = 0; i < 4; ++i) {
+            const std::string ordinary = test::ReadMailSample(test::OrdinarySamples()[i]);
+            if (!(c.loseSessionAndFirstOrdinaryMail && ordinary == removed))
+                expected.push_back(ordinary);
+        }
+        const auto left = server.Messages();
+        EXPECT_EQ(left.size(), (c.deleted ? 0u : 6u) + expected.size());
+        if (c.deleted) {
+            EXPECT_EQ(left, expected);
+        }
+    }
+}
+
+TEST(AppliedMails, FoundAgainByMessageIdAndSizeWithoutUidl) {
+    auto mail = [](const std::string& id, const std::string& body) {
+        return (id.empty() ? std::string() : "Message-ID: <" + id + ">\r\n") + "Subject: x\r\n\r\n" + body;
+    };
+    auto identity = [&](int number, const std::string& id, const std::string& body) {
+        return mailbox::MailIdentity{number, "", id.empty() ? "" : "<" + id + ">",
+                                     static_cast<std::int64_t>(mail(id, body).size())};
+    };
+    test::ScriptedMailbox box;
+    box.knowsUidl = false;
+    // The mailbox as it is now: the first mail of the session that read them has gone.
+    box.messages = {mail("b@x", "bbb"),  mail("c@x", "ccc"), mail("d@x", "ddd"), mail("", "eee"),
+                    mail("b@x", "bbbb"), mail("f@x", "fff"), mail("f@x", "fff")};
+    const std::vector<mailbox::MailIdentity> applied = {
+        identity(2, "b@x", "bbb"), // message 5 has the same Message-ID but another size
+        identity(4, "d@x", "ddd"),
+        identity(5, "", "eee"), // without a Message-ID it cannot be told apart safely: it stays
+        identity(7, "f@x", "fff"),
+        identity(8, "f@x", "fff"), // the same mail twice: both copies go
+    };
+    test::ScriptedSession session(box);
+    EXPECT_EQ(mailbox::FindMailsAgain(session, applied), (std::vector<int>{1, 3, 6, 7}));
+}
+
+TEST_F(MailboxDurability, ServerWithoutUidl) {
+    test::ScriptedMailbox box;
+    box.knowsUidl = false;
+    for (int i = 0; i < 3; ++i)
+        box.messages.push_back(test::ReadMailSample(test::BounceSamples()[4].file));
+    int sessions = 0;
+    mailbox::Pop3Account account;
+    account.server = "pop.example.com";
+    account.user = "u";
+    account.password = "p";
+    test::RecordingObserver observer;
+    mailbox::MailboxCheck check(account, {true, true, mailbox::DefaultBouncePhrases()}, *data, observer);
+    check.setSessionFactory([&] {
+        ++sessions;
+        return box.Factory()();
+    });
+    check.setMakeDurable(test::CommitDatabase(*data));
+    const auto result = check.Run();
+    // The refused UIDL costs the connection: a second session reads and deletes.
+    EXPECT_EQ(sessions, 2);
+    EXPECT_EQ(box.deleted, (std::set<int>{1, 2, 3}));
+    EXPECT_EQ(result.mailsDeleted, 3);
 }
 
 } // namespace

@@ -101,12 +101,9 @@ TEST_F(AddressLookupTest, CandidatesTheEngineCannotCompareEndNoCheck) {
     test::ScriptedMailbox box;
     box.messages = {bounce(std::string(150, 'x') + "@example.com"), bounce("caf\xE9@example.com"),
                     bounce("known@example.com")};
-    mailbox::Pop3Account account;
-    account.server = "pop.example.com";
-    account.user = "u";
-    account.password = "p";
     test::RecordingObserver observer;
-    mailbox::MailboxCheck check(account, {true, true, mailbox::DefaultBouncePhrases()}, *data, observer);
+    mailbox::MailboxCheck check(test::ScriptedAccount(), {true, true, mailbox::DefaultBouncePhrases()}, *data,
+                                observer);
     check.setSessionFactory(box.Factory());
     check.setMakeDurable(test::CommitDatabase(*data));
     const auto result = check.Run();

@@ -273,12 +273,9 @@ TEST_F(MailboxDurability, ServerWithoutUidl) {
     for (int i = 0; i < 3; ++i)
         box.messages.push_back(test::ReadMailSample(test::BounceSamples()[4].file));
     int sessions = 0;
-    mailbox::Pop3Account account;
-    account.server = "pop.example.com";
-    account.user = "u";
-    account.password = "p";
     test::RecordingObserver observer;
-    mailbox::MailboxCheck check(account, {true, true, mailbox::DefaultBouncePhrases()}, *data, observer);
+    mailbox::MailboxCheck check(test::ScriptedAccount(), {true, true, mailbox::DefaultBouncePhrases()}, *data,
+                                observer);
     check.setSessionFactory([&] {
         ++sessions;
         return box.Factory()();

@@ -145,6 +145,15 @@ inline mailbox::MailboxCheck::SessionFactory ScriptedMailbox::Factory() {
     return [this] { return std::make_unique<ScriptedSession>(*this); };
 }
 
+/// An account for checks on a ScriptedMailbox: complete, never connected to.
+inline mailbox::Pop3Account ScriptedAccount() {
+    mailbox::Pop3Account account;
+    account.server = "pop.example.com";
+    account.user = "u";
+    account.password = "p";
+    return account;
+}
+
 /// The make-durable step of a check on a test's database: commits its working copy.
 inline mailbox::MailboxCheck::MakeDurable CommitDatabase(db::TDbData& data) {
     return [&data](std::string&) {

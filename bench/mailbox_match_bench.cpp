@@ -124,8 +124,10 @@ int main(int argc, char** argv) {
     data.access().execute("delete from GROUP_MAIL");
 
     // The check's way: every address read once, then lookups in memory.
+    const long rssBefore = CurrentRssKiB();
     start = Clock::now();
     const db::AddressLookup lookup = data.LoadAddressLookup();
+    const long lookupKiB = CurrentRssKiB() - rssBefore;
     const double buildSeconds = Seconds(start);
     const Figures mapped = Run(
         returned, [&](const std::string& a) { return lookup.contains(a); },
@@ -135,9 +137,10 @@ int main(int argc, char** argv) {
     std::printf("records %d, returned mails %d\n", records, mails);
     std::printf("per-address queries (before): %8.3f ms per mail, %8.1f ms in all, %d addresses moved\n",
                 scanSeconds * 1000 / mails, scanSeconds * 1000, scan.moved);
-    std::printf("address lookup (the check):   %8.3f ms per mail, %8.1f ms in all (%.1f ms to build it), "
-                "%d addresses moved\n",
-                lookupSeconds * 1000 / mails, lookupSeconds * 1000, buildSeconds * 1000, mapped.moved);
+    std::printf(
+        "address lookup (the check):   %8.3f ms per mail, %8.1f ms in all (%.1f ms and %ld KiB to build "
+        "it), %d addresses moved\n",
+        lookupSeconds * 1000 / mails, lookupSeconds * 1000, buildSeconds * 1000, lookupKiB, mapped.moved);
     std::printf("same addresses and moves: %s\n",
                 scan.addresses == mapped.addresses && scan.moved == mapped.moved ? "yes" : "NO");
     data.DbDisconnect(true);

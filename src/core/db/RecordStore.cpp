@@ -176,6 +176,7 @@ AddressLookup RecordStore::addressLookup() {
     access.forEachRow("select ID, ADDRESS from MAILS where ADDRESS is not null", {}, [&](const DbRow& row) {
         lookup.add(row.getString(2), static_cast<int>(row.getInt(1)));
     });
+    lookup.finish();
     return lookup;
 }
 

@@ -210,12 +210,12 @@ CheckResult MailboxCheck::Run(std::stop_token stop) {
         }
         m_observer.stepReached(CheckStep::Applying, static_cast<int>(result.addresses.size()));
         result.count = applyToDatabase(result.addresses);
-        if (toDelete.empty())
+        if (toDelete.empty()) {
             session->Disconnect(true);
-        else
-            finishDeletions(result, session, toDelete);
-        if (toDelete.empty())
             makeDurable(result);
+        } else {
+            finishDeletions(result, session, toDelete);
+        }
         show(result, stop.stop_requested() ? CheckStatus::Stopped : CheckStatus::Completed,
              std::to_string(result.count));
     } catch (const std::exception& e) { // a POP3 error, or anything else that must not end the thread
@@ -298,7 +298,7 @@ int MailboxCheck::applyToDatabase(const std::vector<std::string>& addresses) con
     for (const auto& address : addresses) {
         if (address.empty())
             continue;
-        const std::vector<int>& ids = m_addresses.find(address);
+        const std::vector<int> ids = m_addresses.find(address);
         const bool acted = m_kind == CheckKind::ReturnedMail
                                ? m_db.MoveRecordsToBounced(ids, m_bounce.moveBouncedRecipient)
                                : m_db.MoveRecordsToUnsubscribe(ids);

@@ -25,10 +25,11 @@ constexpr const char* BouncesUsage = R"(usage: corvane-cli check-bounces DB.klb 
 Reads the returned-mail mailbox of the standard settings (SETUP: POPServer, POPPort, UserID, Password,
 POPSSL, POPAllowUntrustedCert), recognises returned mails by the subject phrases of the file
 Corvane-BouncedMail.txt in the data folder, and moves the failed recipients into the Bounced group, or
-deletes their records when BOUNCED/MoveBouncedRecipient is 0. With BOUNCED/DelBouncedEmail 1 the returned
-mails of known addresses are deleted from the server. Prints the result text.
+deletes their records when BOUNCED/MoveBouncedRecipient is 0. With BOUNCED/DelBouncedEmail 1 and --save the
+returned mails of known addresses are deleted from the server once DB.klb is written. Prints the result text.
 
---save   writes the changed database back into DB.klb (without it the file is left as it was)
+--save   writes the changed database back into DB.klb (without it the file is left as it was, and no mail
+         is deleted on the server: a mail is deleted only after its changes are saved)
 Ctrl+C stops after the message in hand; the addresses found so far are still acted on.
 Exit status: 0 completed, 1 a POP3 error ended the check, 2 bad usage or incomplete settings,
 3 no connection to the server, 4 stopped.
@@ -39,10 +40,11 @@ constexpr const char* UnsubscribesUsage = R"(usage: corvane-cli check-unsubscrib
 Reads the unsubscribe mailbox (section UNSUBSCRIBE: Addr, Port, ID, PW, SSL, AllowUntrustedCert; StopMail
 must be set), takes the sender of every mail whose subject holds UnsubscribeEmailSubjectIncluding (or of
 every mail with UseAllMail 1) among all messages (CheckAllMail 1) or the newest LastMails, and moves those
-records into the Unsubscribe group. With DeleteAfterCheck 1 the request mails of known addresses are
-deleted from the server. Prints the result text.
+records into the Unsubscribe group. With DeleteAfterCheck 1 and --save the request mails of known addresses
+are deleted from the server once DB.klb is written. Prints the result text.
 
---save   writes the changed database back into DB.klb (without it the file is left as it was)
+--save   writes the changed database back into DB.klb (without it the file is left as it was, and no mail
+         is deleted on the server: a mail is deleted only after its changes are saved)
 Ctrl+C stops after the message in hand; the addresses found so far are still acted on.
 Exit status: 0 completed, 1 a POP3 error ended the check, 2 bad usage or incomplete settings,
 3 no connection to the server, 4 stopped.
@@ -60,6 +62,10 @@ public:
     void showStatus(CheckStatus status, const std::string& text) override {
         if (status != CheckStatus::Progressing)
             m_err << text << "\n";
+    }
+    void stepReached(mailbox::CheckStep step, int count) override {
+        if (step == mailbox::CheckStep::Deleting)
+            m_err << "  deleting " << count << " processed mails on the server\n";
     }
     void finished(const mailbox::CheckResult&) override { m_done = true; }
     [[nodiscard]] bool done() const { return m_done; }
@@ -110,7 +116,8 @@ void PrintResult(CliContext& ctx, const mailbox::CheckResult& r) {
             << ",\"addresses\":[";
     for (size_t i = 0; i < r.addresses.size(); ++i)
         ctx.out << (i ? "," : "") << JsonString(r.addresses[i]);
-    ctx.out << "],\"error\":" << JsonString(r.errorText) << "}\n";
+    ctx.out << "],\"error\":" << JsonString(r.errorText) << ",\"mails_deleted\":" << r.mailsDeleted
+            << ",\"mails_kept\":" << r.mailsToDelete - r.mailsDeleted << "}\n";
 }
 
 int RunCheck(CliContext& ctx, CheckKind kind, const std::vector<std::string>& args) {
@@ -158,6 +165,16 @@ int RunCheck(CliContext& ctx, CheckKind kind, const std::vector<std::string>& ar
                                                         mailbox::UnsubscribeOptionsOf(s), data, observer);
     }
     check->setLogFile(ctx.dataDir / "log.txt");
+    // With --save the check writes DB.klb itself, before it deletes any mail on the server.
+    bool saved = true;
+    if (save) {
+        check->setMakeDurable([&](std::string& error) {
+            saved = database.saveBack(error);
+            if (!saved)
+                command.warn(error);
+            return saved;
+        });
+    }
 
     check->Start();
     signals.waitFor([&] { return observer.done(); }, [&] { check->RequestStop(); });
@@ -165,18 +182,12 @@ int RunCheck(CliContext& ctx, CheckKind kind, const std::vector<std::string>& ar
     const mailbox::CheckResult result = check->Result();
     check.reset();
 
-    const bool databaseActed =
-        result.status == CheckStatus::Completed || result.status == CheckStatus::Stopped;
-    bool saved = true;
-    if (save && databaseActed) {
-        std::string saveError;
-        if (!database.saveBack(saveError)) {
-            command.warn(saveError);
-            saved = false;
-        }
-    } else if (!save && result.count > 0) {
+    if (!save && result.count > 0)
         ctx.err << "(" << source.string() << " was not changed; --save keeps the result)\n";
-    }
+    if (result.mailsToDelete > result.mailsDeleted)
+        ctx.err << "(" << result.mailsToDelete - result.mailsDeleted
+                << " processed mails were left on the server: " << result.keptReason
+                << "; the next check finds them again)\n";
     PrintResult(ctx, result);
     return ExitCodeAfterSave(ExitCodeOf(result.status), saved);
 }

@@ -305,6 +305,7 @@ TEST_F(ReturnedMailCheck, TenMessagesSixReturned) {
         test::RecordingObserver observer;
         mailbox::ReturnedMailOptions options{c.move, c.deleteMails, mailbox::DefaultBouncePhrases()};
         mailbox::MailboxCheck check(server.Account(true), options, *data, observer);
+        check.setMakeDurable(test::CommitDatabase(*data));
         check.Start();
         check.Wait();
         const auto& result = check.Result();
@@ -345,6 +346,7 @@ TEST_F(ReturnedMailCheck, SameAddressInThreeMailsIsMovedOnce) {
     test::ScriptedMailbox box;
     box.messages = {bounce, bounce, bounce};
     check.setSessionFactory(box.Factory());
+    check.setMakeDurable(test::CommitDatabase(*data));
     auto result = check.Run();
     EXPECT_EQ(box.deleted, (std::set<int>{1, 2, 3}));
     EXPECT_EQ(result.text, "Completed (1 addresses were moved to Bounced Emails group)");

@@ -2,6 +2,7 @@
 // What the mailbox tests share: the sample mails of tests/data/mailbox, a scripted POP3 session for
 // faults a real server cannot be made to show, and an observer that records a check's progress.
 
+#include "db/TDbData.h"
 #include "mailbox/MailboxCheck.h"
 #include "mailbox/MailboxSession.h"
 #include "mailbox/Pop3Error.h"
@@ -95,6 +96,7 @@ struct ScriptedMailbox {
     std::set<int> deleted;
     bool quitSent = false;
     std::vector<int> headersRead;
+    bool knowsUidl = true; ///< UIDL answers "uid-<n>"; otherwise it is refused
 
     /// A factory for MailboxCheck::setSessionFactory.
     mailbox::MailboxCheck::SessionFactory Factory();
@@ -119,6 +121,14 @@ public:
         return end == std::string::npos ? m : m.substr(0, end + 4);
     }
     std::string Retrieve(int n) override { return at(n); }
+    std::vector<std::string> UniqueIds() override {
+        if (!m_box.knowsUidl)
+            throw mailbox::Pop3Error(mailbox::Pop3ErrorKind::Command, "-ERR unknown command");
+        std::vector<std::string> ids;
+        for (size_t n = 1; n <= m_box.messages.size(); ++n)
+            ids.push_back("uid-" + std::to_string(n));
+        return ids;
+    }
     void Delete(int n) override { m_box.deleted.insert(n); }
     void Disconnect(bool graceful) override { m_box.quitSent = m_box.quitSent || graceful; }
 
@@ -133,6 +143,23 @@ private:
 
 inline mailbox::MailboxCheck::SessionFactory ScriptedMailbox::Factory() {
     return [this] { return std::make_unique<ScriptedSession>(*this); };
+}
+
+/// An account for checks on a ScriptedMailbox: complete, never connected to.
+inline mailbox::Pop3Account ScriptedAccount() {
+    mailbox::Pop3Account account;
+    account.server = "pop.example.com";
+    account.user = "u";
+    account.password = "p";
+    return account;
+}
+
+/// The make-durable step of a check on a test's database: commits its working copy.
+inline mailbox::MailboxCheck::MakeDurable CommitDatabase(db::TDbData& data) {
+    return [&data](std::string&) {
+        data.DbCommit(false);
+        return true;
+    };
 }
 
 /// Records what a check reports; `onProgressing` runs at each "Progressing ..." (1-based count).

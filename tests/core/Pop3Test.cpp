@@ -282,6 +282,7 @@ TEST_F(MailboxCheckRun, StopDuringMessageFiveOfTen) {
     ASSERT_TRUE(server.Start(error)) << error;
     corvane::test::RecordingObserver observer;
     corvane::mailbox::MailboxCheck check(server.Account(), bounceOptions(), *data, observer);
+    check.setMakeDurable(corvane::test::CommitDatabase(*data));
     observer.onProgressing = [&](int count) {
         if (count == 5)
             check.RequestStop(); // from the worker, while message 5 is in hand

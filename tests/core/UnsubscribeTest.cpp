@@ -123,6 +123,7 @@ TEST_F(UnsubscribeCheck, KeywordRequestsAndDeletion) {
         options.deleteAfterCheck = c.deleteAfterCheck;
         test::RecordingObserver observer;
         mailbox::MailboxCheck check(server.Account(), options, *data, observer);
+        check.setMakeDurable(test::CommitDatabase(*data));
         const auto result = check.Run();
         EXPECT_EQ(result.addresses, c.requests);
         EXPECT_EQ(result.count, static_cast<int>(c.moved.size()));
@@ -196,7 +197,12 @@ TEST_F(UnsubscribeCheck, CommandLine) {
         << "\r\nSSL=0\r\nStopMail=stop@corvane-sender.example\r\n"
         << "UnsubscribeEmailSubjectIncluding=unsubscribe\r\nCheckAllMail=1\r\nDeleteAfterCheck=1\r\n";
 
-    auto run = test::RunCli(root, "check-unsubscribes '" + klb.string() + "' --save");
+    // Without --save nothing is durable: the request stays on the server.
+    auto run = test::RunCli(root, "check-unsubscribes '" + klb.string() + "'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(server.Messages().size(), 2u);
+
+    run = test::RunCli(root, "check-unsubscribes '" + klb.string() + "' --save");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Completed (1 addresses were moved to unsubscribed mail group)\n");
     EXPECT_EQ(run.err.find(account.password), std::string::npos);

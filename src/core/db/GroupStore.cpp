@@ -70,25 +70,43 @@ void GroupStore::ensure(int id, const char* name) {
 }
 
 bool GroupStore::moveAddress(const std::string& address, int groupId) {
-    DbAccess access = m_session.access();
     if (address.empty())
         return false;
     std::vector<int> ids;
-    access.forEachRow("select ID from MAILS where ADDRESS=?", {address},
-                      [&](const DbRow& row) { ids.push_back(static_cast<int>(row.getInt(1))); });
+    {
+        DbAccess access = m_session.access();
+        access.forEachRow("select ID from MAILS where ADDRESS=?", {address},
+                          [&](const DbRow& row) { ids.push_back(static_cast<int>(row.getInt(1))); });
+    }
+    return moveRecords(ids, groupId);
+}
+
+bool GroupStore::moveRecords(const std::vector<int>& ids, int groupId) {
+    DbAccess access = m_session.access();
+    access.requireReady();
+    bool any = false;
     for (int id : ids) {
+        if (!access.scalar("select ID from MAILS where ID=?", {id}))
+            continue;
+        any = true;
         if (groupId < 0) { // delete the record instead
             access.execute("Delete from GROUP_MAIL Where IDMail=?", {id});
             access.execute("Delete from MAILS Where ID=?", {id});
             continue;
         }
-        if (access.scalar("select IDGROUP from GROUP_MAIL where IDMail=?", {id}) == groupId)
+        // Already in that group and in no other: nothing to do. (A record in that group and another one
+        // still leaves the other.)
+        const auto outside =
+            access.scalar("select count(*) from GROUP_MAIL where IDMail=? and IDGROUP<>?", {id, groupId});
+        const auto inside =
+            access.scalar("select count(*) from GROUP_MAIL where IDMail=? and IDGROUP=?", {id, groupId});
+        if (outside.value_or(0) == 0 && inside.value_or(0) > 0)
             continue;
         access.execute("Delete from GROUP_MAIL Where IDMail=?", {id});
         access.execute("insert into GROUP_MAIL ( IDGROUP, IDMAIL) values  ( ?, ?)", {groupId, id});
     }
     access.markModified();
-    return !ids.empty();
+    return any;
 }
 
 std::vector<GroupInfo> GroupStore::list() {

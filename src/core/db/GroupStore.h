@@ -38,6 +38,9 @@ public:
     /// Every record with this address leaves its groups for `groupId`; with `groupId` below 0 the records
     /// are deleted instead. False when no record has the address.
     bool moveAddress(const std::string& address, int groupId);
+    /// The same for the records `ids` (those that no longer exist are passed over); a record already in
+    /// `groupId` alone is left as it is, so moving twice changes nothing. False when none of them exists.
+    bool moveRecords(const std::vector<int>& ids, int groupId);
     [[nodiscard]] std::vector<GroupInfo> list();
 
 private:

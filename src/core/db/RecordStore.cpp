@@ -168,6 +168,18 @@ bool RecordStore::addressExists(const std::string& address) {
     return access.ready() && access.scalar("select ID from MAILS where ADDRESS=?", {address}).has_value();
 }
 
+AddressLookup RecordStore::addressLookup() {
+    AddressLookup lookup;
+    DbAccess access = m_session.access();
+    if (!access.ready())
+        return lookup;
+    access.forEachRow("select ID, ADDRESS from MAILS where ADDRESS is not null", {}, [&](const DbRow& row) {
+        lookup.add(row.getString(2), static_cast<int>(row.getInt(1)));
+    });
+    lookup.finish();
+    return lookup;
+}
+
 std::optional<Record> RecordStore::load(int id) {
     DbAccess access = m_session.access();
     std::optional<Record> record;

@@ -2,6 +2,7 @@
 // The records of the MAILS table: edits in the main transaction, send results in transactions of their
 // own, and the reads of the view, the run and the tools.
 
+#include "db/AddressLookup.h"
 #include "db/Record.h"
 #include "db/SendSelection.h"
 
@@ -61,6 +62,8 @@ public:
 
     [[nodiscard]] std::int64_t count();
     [[nodiscard]] bool addressExists(const std::string& address);
+    /// Every record's address with its id, read in one pass (empty for a closed database).
+    [[nodiscard]] AddressLookup addressLookup();
     [[nodiscard]] std::optional<Record> load(int id);
     /// Distinct values of one field column.
     [[nodiscard]] std::vector<std::string> distinctValues(const std::string& columnName);

@@ -106,6 +106,8 @@ public:
     void ClearDatabase();
     [[nodiscard]] std::int64_t CountRecords() { return m_records.count(); }
     [[nodiscard]] bool AddressExists(const std::string& address) { return m_records.addressExists(address); }
+    /// Every address with its records, read once (see AddressLookup).
+    [[nodiscard]] AddressLookup LoadAddressLookup() { return m_records.addressLookup(); }
     [[nodiscard]] std::optional<Record> LoadRecord(int id) { return m_records.load(id); }
     /// The first field (1-based) whose text has more characters than StringSize, or 0.
     [[nodiscard]] int FirstTooLongField(const RecordFields& fields) const;
@@ -137,6 +139,13 @@ public:
     /// Moves into the Bounced group when `moveBouncedRecipient`, otherwise deletes the records.
     bool MoveAddressToBounced(const std::string& address, bool moveBouncedRecipient) {
         return m_groups.moveAddress(address, moveBouncedRecipient ? BouncedGroupId : -1);
+    }
+    /// MoveAddressToUnsubscribe and MoveAddressToBounced for records already found (AddressLookup).
+    bool MoveRecordsToUnsubscribe(const std::vector<int>& ids) {
+        return m_groups.moveRecords(ids, UnsubscribeGroupId);
+    }
+    bool MoveRecordsToBounced(const std::vector<int>& ids, bool moveBouncedRecipient) {
+        return m_groups.moveRecords(ids, moveBouncedRecipient ? BouncedGroupId : -1);
     }
     [[nodiscard]] std::vector<GroupInfo> ListGroups() { return m_groups.list(); }
 

@@ -107,6 +107,36 @@ bool MailboxCheck::settingsComplete() const {
     return m_account.IsComplete();
 }
 
+bool MailboxCheck::deletesMail() const {
+    return m_kind == CheckKind::ReturnedMail ? m_bounce.delBouncedEmail : m_unsubscribe.deleteAfterCheck;
+}
+
+std::unique_ptr<MailboxSession> MailboxCheck::openSession() const {
+    std::unique_ptr<MailboxSession> session = m_factory ? m_factory() : std::make_unique<Pop3Client>();
+    session->Connect(m_account);
+    return session;
+}
+
+std::vector<std::string> MailboxCheck::readUniqueIds(std::unique_ptr<MailboxSession>& session,
+                                                     MailboxStat& stat) const {
+    try {
+        std::vector<std::string> ids = session->UniqueIds();
+        if (static_cast<int>(ids.size()) == stat.count)
+            return ids;
+        log("The server's unique ids do not match its message count; mails are found again by Message-ID.");
+    } catch (const Pop3Error& e) {
+        if (e.kind() != Pop3ErrorKind::Command)
+            throw;
+        log(e.what());
+    }
+    // A refused command has cost the connection (see Pop3Client): a new session reads the messages.
+    session->Disconnect(false);
+    session = openSession();
+    session->Noop();
+    stat = session->Stat();
+    return {};
+}
+
 CheckResult MailboxCheck::Run(std::stop_token stop) {
     CheckResult result;
     auto finish = [&] {
@@ -125,9 +155,9 @@ CheckResult MailboxCheck::Run(std::stop_token stop) {
     }
     show(result, CheckStatus::Connecting, m_account.server);
     m_observer.setPosition(0);
-    std::unique_ptr<MailboxSession> session = m_factory ? m_factory() : std::make_unique<Pop3Client>();
+    std::unique_ptr<MailboxSession> session;
     try {
-        session->Connect(m_account);
+        session = openSession();
     } catch (const std::exception& e) {
         result.errorText = e.what();
         show(result, CheckStatus::CannotConnect, {});
@@ -137,7 +167,10 @@ CheckResult MailboxCheck::Run(std::stop_token stop) {
 
     try {
         session->Noop();
-        const MailboxStat stat = session->Stat();
+        MailboxStat stat = session->Stat();
+        const std::vector<std::string> uids =
+            deletesMail() ? readUniqueIds(session, stat) : std::vector<std::string>{};
+        m_addresses = m_db.LoadAddressLookup();
         int first = 1;
         if (m_kind == CheckKind::Unsubscribe && !m_unsubscribe.checkAllMail) {
             const int newest = std::min(std::max(m_unsubscribe.lastMails, 0), stat.count);
@@ -146,11 +179,13 @@ CheckResult MailboxCheck::Run(std::stop_token stop) {
         m_observer.setRange(stat.count - first + 1);
         int position = 0;
         bool unreadable = false;
+        std::vector<MailIdentity> toDelete;
         for (int n = first; n <= stat.count && !stop.stop_requested(); ++n) {
             show(result, CheckStatus::Progressing, {});
             std::string header;
+            std::int64_t size = 0;
             try {
-                (void)session->GetMessageSize(n);
+                size = session->GetMessageSize(n);
                 header = session->GetMessageHeader(n);
             } catch (const Pop3Error& e) {
                 result.errorText = e.what();
@@ -158,10 +193,13 @@ CheckResult MailboxCheck::Run(std::stop_token stop) {
                 unreadable = true;
                 break;
             }
-            if (m_kind == CheckKind::ReturnedMail)
-                examineReturnedMail(*session, n, header, result.addresses);
-            else
-                examineUnsubscribe(*session, n, header, result.addresses);
+            const bool remove = m_kind == CheckKind::ReturnedMail
+                                    ? examineReturnedMail(*session, n, header, result.addresses)
+                                    : examineUnsubscribe(header, result.addresses);
+            if (remove && deletesMail()) {
+                const std::string uid = uids.empty() ? std::string() : uids[static_cast<size_t>(n - 1)];
+                toDelete.push_back({n, uid, MailMessage(header).Header("Message-ID"), size});
+            }
             m_observer.setPosition(++position);
         }
         if (unreadable && m_kind == CheckKind::Unsubscribe) {
@@ -170,8 +208,14 @@ CheckResult MailboxCheck::Run(std::stop_token stop) {
             CloseQuietly(*session);
             return finish();
         }
+        m_observer.stepReached(CheckStep::Applying, static_cast<int>(result.addresses.size()));
         result.count = applyToDatabase(result.addresses);
-        session->Disconnect(true);
+        if (toDelete.empty()) {
+            session->Disconnect(true);
+            makeDurable(result);
+        } else {
+            finishDeletions(result, session, toDelete);
+        }
         show(result, stop.stop_requested() ? CheckStatus::Stopped : CheckStatus::Completed,
              std::to_string(result.count));
     } catch (const std::exception& e) { // a POP3 error, or anything else that must not end the thread
@@ -182,7 +226,45 @@ CheckResult MailboxCheck::Run(std::stop_token stop) {
     return finish();
 }
 
-void MailboxCheck::examineReturnedMail(MailboxSession& session, int n, const std::string& header,
+bool MailboxCheck::makeDurable(CheckResult& result) const {
+    m_observer.stepReached(CheckStep::MakeDurable, result.count);
+    if (!m_makeDurable) {
+        result.keptReason = "the changes of the database were not saved";
+        return false;
+    }
+    std::string error;
+    result.durable = m_makeDurable(error);
+    if (!result.durable) {
+        result.keptReason = "the database could not be saved: " + error;
+        log(result.keptReason);
+    }
+    return result.durable;
+}
+
+void MailboxCheck::finishDeletions(CheckResult& result, std::unique_ptr<MailboxSession>& session,
+                                   const std::vector<MailIdentity>& mails) {
+    result.mailsToDelete = static_cast<int>(mails.size());
+    // The server's inactivity timer starts anew, so that the session is likely to outlive the save.
+    try {
+        session->Noop();
+    } catch (const Pop3Error& e) {
+        log(e.what());
+    }
+    if (!makeDurable(result)) {
+        CloseQuietly(*session); // no deletion was asked for in this session: QUIT removes nothing
+        return;
+    }
+    m_observer.stepReached(CheckStep::Deleting, result.mailsToDelete);
+    const DeletionOutcome outcome =
+        DeleteAppliedMails(mails, session.get(), [this] { return openSession(); });
+    result.mailsDeleted = outcome.deleted;
+    if (!outcome.error.empty()) {
+        result.keptReason = outcome.error;
+        log(outcome.error);
+    }
+}
+
+bool MailboxCheck::examineReturnedMail(MailboxSession& session, int n, const std::string& header,
                                        std::vector<std::string>& found) const {
     auto retrieve = [&]() -> std::string {
         try {
@@ -192,39 +274,34 @@ void MailboxCheck::examineReturnedMail(MailboxSession& session, int n, const std
             return {};
         }
     };
-    auto exists = [&](const std::string& address) { return m_db.AddressExists(address); };
+    auto exists = [&](const std::string& address) { return m_addresses.contains(address); };
     const BounceFindings findings = m_detector.Examine(MailMessage(header), retrieve, exists);
     for (const auto& c : findings.candidates)
         AddUnique(found, c);
-    if (m_bounce.delBouncedEmail && findings.knownAddress) {
-        try {
-            session.Delete(n);
-        } catch (const Pop3Error& e) { // a refused deletion leaves the mail on the server
-            log(e.what());
-        }
-    }
+    return findings.knownAddress;
 }
 
-void MailboxCheck::examineUnsubscribe(MailboxSession& session, int n, const std::string& header,
-                                      std::vector<std::string>& found) const {
+bool MailboxCheck::examineUnsubscribe(const std::string& header, std::vector<std::string>& found) const {
     const MailMessage message(header);
     if (!m_unsubscribe.useAllMail &&
         !HoldsUnsubscribeKeyword(message.RawHeader("Subject"), m_unsubscribe.keyword))
-        return;
+        return false;
     const std::string sender = AddressForm(message.Header("From"));
     if (sender.empty())
-        return;
+        return false;
     AddUnique(found, sender);
-    if (m_unsubscribe.deleteAfterCheck && m_db.AddressExists(sender))
-        session.Delete(n);
+    return m_addresses.contains(sender);
 }
 
 int MailboxCheck::applyToDatabase(const std::vector<std::string>& addresses) const {
     int count = 0;
     for (const auto& address : addresses) {
+        if (address.empty())
+            continue;
+        const std::vector<int> ids = m_addresses.find(address);
         const bool acted = m_kind == CheckKind::ReturnedMail
-                               ? m_db.MoveAddressToBounced(address, m_bounce.moveBouncedRecipient)
-                               : m_db.MoveAddressToUnsubscribe(address);
+                               ? m_db.MoveRecordsToBounced(ids, m_bounce.moveBouncedRecipient)
+                               : m_db.MoveRecordsToUnsubscribe(ids);
         if (acted)
             ++count;
     }

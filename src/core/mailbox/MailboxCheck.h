@@ -1,8 +1,11 @@
 #pragma once
 // The two mailbox checks (returned mail, unsubscribe requests) on a worker thread: connect, walk the
-// messages, collect addresses, optionally delete the processed mails, then act on the database and QUIT.
-// Progress and status go to an observer; a stop request is honoured between messages.
+// messages and collect addresses, act on the database, have the caller make that durable, and only then
+// delete the processed mails on the server (when the settings ask for it) and QUIT. Progress and status go
+// to an observer; a stop request is honoured between messages.
 
+#include "db/AddressLookup.h"
+#include "mailbox/AppliedMails.h"
 #include "mailbox/BounceDetector.h"
 #include "mailbox/MailboxSession.h"
 
@@ -35,6 +38,13 @@ enum class CheckStatus {
 
 enum class CheckKind { ReturnedMail, Unsubscribe };
 
+/// The steps after the message loop, for progress shown beside the status texts.
+enum class CheckStep {
+    Applying,    ///< acting on the database; the count is the number of addresses
+    MakeDurable, ///< the caller's step that makes the database durable is called
+    Deleting,    ///< deleting the processed mails on the server; the count is the number of mails
+};
+
 /// The status text `status` with `parameter` filled in (server name, error text, or the count for
 /// Completed and Stopped) for a check of `kind`; `recordsDeleted` words the returned-mail result for
 /// records deleted instead of moved.
@@ -66,6 +76,14 @@ struct CheckResult {
     int count = 0;                                ///< addresses the database acted on
     std::vector<std::string> addresses;           ///< the collected addresses, in the order found
     std::string errorText;                        ///< the POP3 error behind a failure, if any
+    /// Processed mails the settings ask to delete on the server (returned mails of known addresses,
+    /// requests of known senders), and how many of them were deleted.
+    int mailsToDelete = 0;
+    int mailsDeleted = 0;
+    bool durable = false; ///< the caller's make-durable step ran and succeeded
+    /// Why processed mails stayed on the server (nothing was made durable, the save failed, a POP3 error);
+    /// empty when none stayed. They are found and acted on again by the next check.
+    std::string keptReason;
 };
 
 /// Receives a check's progress. Called on the worker thread; implementations forward to their own thread
@@ -79,14 +97,24 @@ public:
         (void)status;
         (void)text;
     }
+    virtual void stepReached(CheckStep step, int count) {
+        (void)step;
+        (void)count;
+    }
     /// The last call of a run.
     virtual void finished(const CheckResult& result) { (void)result; }
 };
 
 /// One run of a check. The database object and the observer are not owned and must outlive the check.
-/// The database actions (MoveAddressToBounced / MoveAddressToUnsubscribe, and AddressExists during the
-/// loop) are made by the check itself, on the worker thread, after its message loop; TDbData serialises
-/// them with its own lock, and the caller must not detach or replace the database while a check runs.
+/// The check reads every address of the database once at its start (AddressLookup) and matches each mail
+/// against that; it moves the records itself, on the worker thread, after its message loop. TDbData
+/// serialises this with its own lock, and the caller must not detach or replace the database while a check
+/// runs.
+///
+/// Mails are deleted on the server only after the caller's make-durable step (setMakeDurable) succeeded:
+/// without one, or when it fails, every mail stays and CheckResult::keptReason says why. A check cut short
+/// at any moment therefore leaves each mail whose changes are not durable for the next check, and acting on
+/// a mail twice changes nothing more.
 class MailboxCheck {
 public:
     using SessionFactory = std::function<std::unique_ptr<MailboxSession>()>;
@@ -106,6 +134,13 @@ public:
     /// switch turned on at the start of the run; empty for none.
     void setLogFile(std::filesystem::path logFile) { m_logFile = std::move(logFile); }
 
+    /// The step that makes the database changes durable (the caller's save), called on the worker thread
+    /// after the changes and before any mail is deleted; it returns false with `error` set when it failed.
+    /// Called once per run that acted on the database (completed or stopped), also when nothing is to be
+    /// deleted. Without it nothing is deleted on the server.
+    using MakeDurable = std::function<bool(std::string& error)>;
+    void setMakeDurable(MakeDurable makeDurable) { m_makeDurable = std::move(makeDurable); }
+
     /// Starts the worker thread; does nothing while one runs.
     void Start();
     /// Asks the worker to end after the message it is working on.
@@ -121,11 +156,19 @@ private:
     void show(CheckResult& result, CheckStatus status, std::string_view parameter);
     void log(std::string_view text) const;
     [[nodiscard]] bool settingsComplete() const;
-    void examineReturnedMail(MailboxSession& session, int n, const std::string& header,
-                             std::vector<std::string>& found) const;
-    void examineUnsubscribe(MailboxSession& session, int n, const std::string& header,
-                            std::vector<std::string>& found) const;
+    [[nodiscard]] bool deletesMail() const;
+    [[nodiscard]] std::unique_ptr<MailboxSession> openSession() const;
+    [[nodiscard]] std::vector<std::string> readUniqueIds(std::unique_ptr<MailboxSession>& session,
+                                                         MailboxStat& stat) const;
+    /// True when the mail is to be deleted once the database changes are durable.
+    [[nodiscard]] bool examineReturnedMail(MailboxSession& session, int n, const std::string& header,
+                                           std::vector<std::string>& found) const;
+    [[nodiscard]] bool examineUnsubscribe(const std::string& header, std::vector<std::string>& found) const;
     int applyToDatabase(const std::vector<std::string>& addresses) const;
+    /// Calls the caller's make-durable step; false (with the reason in `result`) when nothing is durable.
+    bool makeDurable(CheckResult& result) const;
+    void finishDeletions(CheckResult& result, std::unique_ptr<MailboxSession>& session,
+                         const std::vector<MailIdentity>& mails);
 
     CheckKind m_kind;
     Pop3Account m_account;
@@ -135,6 +178,8 @@ private:
     db::TDbData& m_db;
     CheckObserver& m_observer;
     SessionFactory m_factory;
+    MakeDurable m_makeDurable;
+    db::AddressLookup m_addresses; ///< the database's addresses, read at the start of the run
     std::filesystem::path m_logFile;
     CheckResult m_result;
     std::jthread m_thread;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace corvane::mailbox {
 
@@ -44,6 +45,9 @@ public:
     virtual std::string GetMessageHeader(int n) = 0;
     /// The whole message `n` (RETR n).
     virtual std::string Retrieve(int n) = 0;
+    /// The server's unique id of every message (UIDL), message n at index n - 1. Raises Pop3Error with
+    /// kind Command when the server refuses the command (it knows no UIDL).
+    virtual std::vector<std::string> UniqueIds() = 0;
     /// Marks message `n` for deletion (DELE n).
     virtual void Delete(int n) = 0;
     /// With `graceful`, QUIT first (deletions become final; an error answer is raised after the

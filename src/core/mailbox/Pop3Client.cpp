@@ -10,6 +10,7 @@
 #include <curl/curl.h>
 
 #include <cstdio>
+#include <sstream>
 
 namespace corvane::mailbox {
 
@@ -178,6 +179,29 @@ std::string Pop3Client::Retrieve(int n) {
     checkNumber(n, t);
     perform("RETR " + std::to_string(n), Reply::MultiLine, t, false);
     return std::move(m_data);
+}
+
+std::vector<std::string> Pop3Client::UniqueIds() {
+    const CommandTexts t{"Unexpected UIDL response, Last Response: %1", "Failed to receive UIDL response"};
+    requireConnected(t);
+    perform("UIDL", Reply::MultiLine, t, false);
+    // One line "n unique-id" per message, in order of the numbers.
+    std::vector<std::string> ids;
+    std::istringstream lines(m_data);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t blank = line.find(' ');
+        if (line.empty())
+            continue;
+        if (blank == std::string::npos || line.substr(0, blank) != std::to_string(ids.size() + 1) ||
+            blank + 1 == line.size())
+            throw Pop3Error(Pop3ErrorKind::Command, Fill(t.unexpected, line), m_lastResponse);
+        ids.push_back(line.substr(blank + 1));
+    }
+    if (m_count >= 0 && static_cast<int>(ids.size()) != m_count)
+        throw Pop3Error(Pop3ErrorKind::Command, Fill(t.unexpected, m_lastResponse), m_lastResponse);
+    return ids;
 }
 
 void Pop3Client::Delete(int n) {

@@ -31,6 +31,7 @@ public:
     std::int64_t GetMessageSize(int n) override;
     std::string GetMessageHeader(int n) override;
     std::string Retrieve(int n) override;
+    std::vector<std::string> UniqueIds() override;
     void Delete(int n) override;
     void Disconnect(bool graceful) override;
 

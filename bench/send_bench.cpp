@@ -8,8 +8,8 @@
 // 10 KB pictures, a plain part and one 50 KB attachment). Goal: the plain mails reach at least 70% of
 // smtp-source's rate. The plain mails go twice, without and with the run journal (an intent flushed to
 // disk before each final dot, a result after each reply, in the state folder of the temporary folder):
-// goal, the run with the journal at least 90% of the rate of the run without (each side run twice, in the
-// order without, with, with, without; the faster run of each side counts). Needs /usr/sbin/smtp-sink and
+// goal, the run with the journal at least 90% of the rate of the run without (each side run three times,
+// alternating; the fastest run of each side counts). Needs /usr/sbin/smtp-sink and
 // /usr/sbin/smtp-source (package postfix). Every file the run makes (database, engine lock files, log, mail
 // files) lives in a temporary folder removed at the end.
 
@@ -257,8 +257,11 @@ size_t writeSampleMessage(const transmit::SendRequest& sendRequest, const merge:
 std::optional<Outcome> runLayout(const Layout& layout, db::TDbData& data, const fs::path& root, int port,
                                  bool journaled) {
     Outcome out;
-    data.ClearDatabase();
-    if (!fill(data, layout.count, root / "recipients.csv")) {
+    // A new database for each run: the rows a run before deleted would slow this one down (the engine
+    // collects their old versions as it goes), and each run would be slower than the one before.
+    data.DbDisconnect(true);
+    data.DbMakeWorkingPath();
+    if (!data.DbCreate(data.WorkingPath()) || !data.DbConnect() || !fill(data, layout.count, root / "recipients.csv")) {
         std::fprintf(stderr, "cannot fill the database\n");
         return std::nullopt;
     }
@@ -394,11 +397,11 @@ int main(int argc, char** argv) {
             std::printf("send_bench: one connection to smtp-sink on 127.0.0.1:%d, log and database in %s\n",
                         sink.port(), root.c_str());
             status = 0;
-            // Without, with, with, without the journal: a later run of the same process is slower for
-            // reasons of its own, so each side's faster run counts.
+            // Three runs each, in the order without, with, with, without, without, with the journal; the
+            // fastest of each side counts, so that a moment of load on a shared machine decides nothing.
             std::optional<Outcome> plainOutcome;
             std::optional<Outcome> journaledOutcome;
-            for (const bool journaled : {false, true, true, false}) {
+            for (const bool journaled : {false, true, true, false, false, true}) {
                 std::optional<Outcome> outcome = runLayout(plain, data, root, sink.port(), journaled);
                 if (outcome)
                     print(plain, *outcome, journaled);

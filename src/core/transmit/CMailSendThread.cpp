@@ -9,6 +9,7 @@
 #include "db/TDbData.h"
 #include "transmit/ConnectSmtp.h"
 #include "transmit/FailureDecision.h"
+#include "transmit/JournalIntents.h"
 #include "transmit/MessageInputs.h"
 #include "transmit/ResultNotRecorded.h"
 #include "transmit/RunJournal.h"
@@ -33,8 +34,6 @@ namespace {
 
 /// Connection attempts of one reconnection after a failed mail.
 constexpr int kReconnectTries = 2;
-/// Mails whose intents go into the journal with one flush to disk.
-constexpr std::size_t kIntentsAhead = 64;
 
 class RealClock : public SendClock {
 public:
@@ -115,7 +114,6 @@ void CMailSendThread::sendRun() {
     app::SetLogSwitch(true);
     app::ResetLogFile(m_request.logPath);
     m_errorCount = 0;
-    m_intendedEnd = 0;
     m_connectionLost = false;
     {
         const std::lock_guard lock(m_summaryMutex);
@@ -173,20 +171,12 @@ void CMailSendThread::stopUnrecorded(const std::string& why) {
 }
 
 std::function<void()> CMailSendThread::journalGate(std::size_t record, std::function<void()> before) {
-    if (!m_journal)
+    if (!m_intents)
         return before;
     return [this, record, before = std::move(before)] {
         if (before)
             before();
-        // Records before m_intendedEnd (a deferred one tried again) have their intent on disk already.
-        if (record >= m_intendedEnd) {
-            std::vector<int> ids;
-            m_intendedEnd = std::min(m_records.Count(), record + kIntentsAhead);
-            for (std::size_t next = record; next < m_intendedEnd; ++next)
-                ids.push_back(m_records.Id(next));
-            m_journal->intents(ids);
-        }
-        m_journal->dot(m_records.Id(record));
+        m_intents->beforeDot(record);
     };
 }
 
@@ -230,6 +220,12 @@ void CMailSendThread::recordResult(std::size_t record, MailResult result) {
 }
 
 void CMailSendThread::runDatabaseMode(const merge::MailMerge& merge) {
+    if (m_journal)
+        m_intents = std::make_unique<JournalIntents>(*m_journal, m_records);
+    struct EndIntents { // waits for a batch of intents still being flushed
+        std::unique_ptr<JournalIntents>& intents;
+        ~EndIntents() { intents.reset(); }
+    } endIntents{m_intents};
     m_total = static_cast<int>(m_records.Count());
     m_batch = m_request.oneTimeSend;
     m_observer.progressRange(m_total);

@@ -27,6 +27,7 @@ class TDbData;
 
 namespace corvane::transmit {
 
+class JournalIntents;
 class RunJournal;
 
 /// A transmission. Owns its SMTP session; reads `records` (which must not change while it runs) and writes
@@ -143,7 +144,7 @@ private:
     int m_total = 0;
     std::atomic<int> m_errorCount{0};
     RunJournal* m_journal = nullptr;
-    std::size_t m_intendedEnd = 0; ///< records before this index have their intent in the journal
+    std::unique_ptr<JournalIntents> m_intents; ///< of a database-mode run with a journal
     std::atomic<bool> m_cancel{false};
     bool m_connectionLost = false; ///< reconnecting failed (not the user's stop): the run ends for that
     int m_batch = 0;               ///< mails still to go in the current batch

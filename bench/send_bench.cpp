@@ -261,7 +261,8 @@ std::optional<Outcome> runLayout(const Layout& layout, db::TDbData& data, const 
     // collects their old versions as it goes), and each run would be slower than the one before.
     data.DbDisconnect(true);
     data.DbMakeWorkingPath();
-    if (!data.DbCreate(data.WorkingPath()) || !data.DbConnect() || !fill(data, layout.count, root / "recipients.csv")) {
+    if (!data.DbCreate(data.WorkingPath()) || !data.DbConnect() ||
+        !fill(data, layout.count, root / "recipients.csv")) {
         std::fprintf(stderr, "cannot fill the database\n");
         return std::nullopt;
     }

@@ -18,7 +18,8 @@ namespace corvane::transmit {
 
 /// The journal of one user file (a project or a database), open and locked by this process while the
 /// object lives: a second process gets RunJournalError Busy until this one ends, by any death. One thread
-/// uses it at a time. Every failure raises RunJournalError.
+/// uses it at a time, except that intents() may run on another thread beside dot() and result() (each
+/// call is one write to a file opened for appending). Every failure raises RunJournalError.
 class RunJournal {
 public:
     /// The journal file of `userFile` in `stateFolder`: named after a hash of the file's full path.

@@ -6,9 +6,12 @@
 //
 // Two layouts: a plain-text mail of about 2 KB with merge tags, and an HTML mail (a 20 KB page with two
 // 10 KB pictures, a plain part and one 50 KB attachment). Goal: the plain mails reach at least 70% of
-// smtp-source's rate. Needs /usr/sbin/smtp-sink and /usr/sbin/smtp-source (package postfix). Every file
-// the run makes (database, engine lock files, log, mail files) lives in a temporary folder removed at the
-// end.
+// smtp-source's rate. The plain mails go twice, without and with the run journal (an intent flushed to
+// disk before each final dot, a result after each reply, in the state folder of the temporary folder):
+// goal, the run with the journal at least 90% of the rate of the run without (each side run three times,
+// alternating; the fastest run of each side counts). Needs /usr/sbin/smtp-sink and
+// /usr/sbin/smtp-source (package postfix). Every file the run makes (database, engine lock files, log, mail
+// files) lives in a temporary folder removed at the end.
 
 #include "BenchSupport.h"
 #include "compose/BuildMessage.h"
@@ -20,6 +23,7 @@
 #include "transmit/CMailSendThread.h"
 #include "transmit/LoadSendRecords.h"
 #include "transmit/MessageInputs.h"
+#include "transmit/RunJournal.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -51,6 +55,7 @@ using namespace corvane::bench;
 namespace {
 
 constexpr double GoalShare = 0.70;
+constexpr double JournalGoalShare = 0.90;
 constexpr const char* SmtpSink = "/usr/sbin/smtp-sink";
 constexpr const char* SmtpSource = "/usr/sbin/smtp-source";
 
@@ -249,10 +254,15 @@ size_t writeSampleMessage(const transmit::SendRequest& sendRequest, const merge:
     return bytes.size();
 }
 
-std::optional<Outcome> runLayout(const Layout& layout, db::TDbData& data, const fs::path& root, int port) {
+std::optional<Outcome> runLayout(const Layout& layout, db::TDbData& data, const fs::path& root, int port,
+                                 bool journaled) {
     Outcome out;
-    data.ClearDatabase();
-    if (!fill(data, layout.count, root / "recipients.csv")) {
+    // A new database for each run: the rows a run before deleted would slow this one down (the engine
+    // collects their old versions as it goes), and each run would be slower than the one before.
+    data.DbDisconnect(true);
+    data.DbMakeWorkingPath();
+    if (!data.DbCreate(data.WorkingPath()) || !data.DbConnect() ||
+        !fill(data, layout.count, root / "recipients.csv")) {
         std::fprintf(stderr, "cannot fill the database\n");
         return std::nullopt;
     }
@@ -277,9 +287,17 @@ std::optional<Outcome> runLayout(const Layout& layout, db::TDbData& data, const 
 
     transmit::SendObserver observer;
     transmit::CMailSendThread thread(request, records, &data, observer);
+    std::optional<transmit::RunJournal> journal;
     const double cpuStart = CpuSeconds();
     const auto start = Clock::now();
+    if (journaled) {
+        journal.emplace(root / "state", root / "recipients.klb");
+        journal->beginRun(data.WorkingPath(), std::chrono::system_clock::now());
+        thread.setJournal(&*journal);
+    }
     const transmit::RunResult result = thread.run();
+    if (journal)
+        journal->remove();
     out.corvane.wall = Seconds(start);
     out.corvane.cpu = CpuSeconds() - cpuStart;
     out.corvane.messages = layout.count;
@@ -299,8 +317,9 @@ std::optional<Outcome> runLayout(const Layout& layout, db::TDbData& data, const 
     return out;
 }
 
-void print(const Layout& layout, const Outcome& o) {
-    std::printf("\n%s: %ld mails of %.1f KB each (record 1 on the wire)\n", layout.name, layout.count,
+void print(const Layout& layout, const Outcome& o, bool journaled) {
+    std::printf("\n%s, %s: %ld mails of %.1f KB each (record 1 on the wire)\n", layout.name,
+                journaled ? "with the run journal" : "without a journal", layout.count,
                 static_cast<double>(o.messageBytes) / 1024.0);
     std::printf("  %-40s %8.2f s %8.0f msg/s  (CPU %.2f s)%s\n", "Corvane (merge, build, send, record)",
                 o.corvane.wall, o.corvane.rate(), o.corvane.cpu, o.corvane.ok ? "" : "  RUN NOT COMPLETE");
@@ -379,21 +398,36 @@ int main(int argc, char** argv) {
             std::printf("send_bench: one connection to smtp-sink on 127.0.0.1:%d, log and database in %s\n",
                         sink.port(), root.c_str());
             status = 0;
-            std::optional<Outcome> plainOutcome = runLayout(plain, data, root, sink.port());
-            if (plainOutcome)
-                print(plain, *plainOutcome);
+            // Three runs each, in the order without, with, with, without, without, with the journal; the
+            // fastest of each side counts, so that a moment of load on a shared machine decides nothing.
+            std::optional<Outcome> plainOutcome;
+            std::optional<Outcome> journaledOutcome;
+            for (const bool journaled : {false, true, true, false, false, true}) {
+                std::optional<Outcome> outcome = runLayout(plain, data, root, sink.port(), journaled);
+                if (outcome)
+                    print(plain, *outcome, journaled);
+                std::optional<Outcome>& best = journaled ? journaledOutcome : plainOutcome;
+                if (!outcome || !best || outcome->corvane.wall < best->corvane.wall)
+                    best = outcome;
+            }
             std::optional<Outcome> htmlOutcome;
-            if (htmlCount > 0 && (htmlOutcome = runLayout(html, data, root, sink.port())))
-                print(html, *htmlOutcome);
-            if (!plainOutcome || (htmlCount > 0 && !htmlOutcome)) {
+            if (htmlCount > 0 && (htmlOutcome = runLayout(html, data, root, sink.port(), true)))
+                print(html, *htmlOutcome, true);
+            if (!plainOutcome || !journaledOutcome || (htmlCount > 0 && !htmlOutcome)) {
                 status = 1;
             } else {
                 const double share = plainOutcome->corvane.rate() / plainOutcome->reference.rate();
                 const bool allRecorded = plainOutcome->recorded == plainCount &&
+                                         journaledOutcome->recorded == plainCount &&
                                          (!htmlOutcome || htmlOutcome->recorded == htmlCount);
                 std::printf("\ngoal: plain mails at least %.0f%% of smtp-source's rate -> %.1f%%, %s%s\n",
                             100.0 * GoalShare, 100.0 * share, share >= GoalShare ? "met" : "missed",
                             allRecorded ? "" : " (NOT every result was recorded)");
+                const double journalShare = journaledOutcome->corvane.rate() / plainOutcome->corvane.rate();
+                std::printf("goal: plain mails with the journal at least %.0f%% of the rate without -> "
+                            "%.1f%%, %s\n",
+                            100.0 * JournalGoalShare, 100.0 * journalShare,
+                            journalShare >= JournalGoalShare ? "met" : "missed");
             }
         }
         data.DbDisconnect(true);

@@ -1,5 +1,6 @@
 #include "CliDatabase.h"
 
+#include "CliRecovery.h"
 #include "app/Folders.h"
 #include "app/StringTable.h"
 #include "mail/ProjectFile.h"
@@ -32,8 +33,9 @@ db::DbConfig CliDbConfig(const CliContext& ctx, const settings::Settings& settin
     return config;
 }
 
-CliDatabase::CliDatabase(CliContext& ctx)
-    : m_settings(settings::LoadSettings(ctx.settingsPath())), m_observer(ctx.err) {
+CliDatabase::CliDatabase(CliContext& ctx, bool recoverFirst)
+    : m_ctx(ctx), m_recoverFirst(recoverFirst), m_settings(settings::LoadSettings(ctx.settingsPath())),
+      m_observer(ctx.err) {
     m_data = std::make_unique<db::TDbData>(CliDbConfig(ctx, m_settings), &m_observer);
 }
 
@@ -57,6 +59,8 @@ bool isProjectFile(const fs::path& file) {
 } // namespace
 
 bool CliDatabase::openForReading(const fs::path& file, std::string& error) {
+    if (m_recoverFirst && fs::is_regular_file(file))
+        RecoverInterruptedRun(m_ctx, file);
     if (!fs::is_regular_file(file)) {
         error = file.string() + " does not exist or is not a file.";
         return false;
@@ -85,6 +89,8 @@ bool CliDatabase::openForReading(const fs::path& file, std::string& error) {
 }
 
 bool CliDatabase::openForChange(const fs::path& file, std::string& error) {
+    if (m_recoverFirst && fs::is_regular_file(file))
+        RecoverInterruptedRun(m_ctx, file);
     if (!fs::is_regular_file(file)) {
         error = file.string() + " does not exist or is not a file.";
         return false;
@@ -113,6 +119,15 @@ bool CliDatabase::openForChange(const fs::path& file, std::string& error) {
         error = file.string() + " cannot be read as a recipient database: " + e.what();
     }
     return false;
+}
+
+bool CliDatabase::openKeepingSelection(const fs::path& file, std::string& error) {
+    if (isProjectFile(file))
+        return openForChange(file, error);
+    if (!openForReading(file, error))
+        return false;
+    m_file = file;
+    return true;
 }
 
 bool CliDatabase::saveBack(std::string& error) {

@@ -32,8 +32,10 @@ private:
 /// Owns the database object of one command and its working copy (deleted in the destructor).
 class CliDatabase {
 public:
-    /// Loads the settings of the data folder for the database password and the string size.
-    explicit CliDatabase(CliContext& ctx);
+    /// Loads the settings of the data folder for the database password and the string size. With
+    /// `recoverFirst`, each open applies what an interrupted send run left for the file
+    /// (RecoverInterruptedRun).
+    explicit CliDatabase(CliContext& ctx, bool recoverFirst = true);
     ~CliDatabase();
     CliDatabase(const CliDatabase&) = delete;
     CliDatabase& operator=(const CliDatabase&) = delete;
@@ -45,6 +47,9 @@ public:
     bool openForReading(const std::filesystem::path& file, std::string& error);
     /// Opens `file` as the program does (a working copy, every record selected) for a changing command.
     bool openForChange(const std::filesystem::path& file, std::string& error);
+    /// Opens `file` for change without touching the records' selection (a database is not opened "as the
+    /// program does"): for writing results back.
+    bool openKeepingSelection(const std::filesystem::path& file, std::string& error);
     /// Commits and writes the working copy back over the file opened for change (atomically).
     bool saveBack(std::string& error);
 
@@ -52,6 +57,8 @@ public:
     [[nodiscard]] const settings::Settings& settings() const { return m_settings; }
 
 private:
+    CliContext& m_ctx;
+    bool m_recoverFirst;
     settings::Settings m_settings;
     CliDbObserver m_observer;
     std::unique_ptr<db::TDbData> m_data;

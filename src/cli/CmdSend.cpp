@@ -1,6 +1,8 @@
 // corvane-cli send | preview
 #include "CliCommand.h"
 #include "CliDatabase.h"
+#include "CliRecovery.h"
+#include "CliSendJournal.h"
 #include "app/Folders.h"
 #include "app/LogWriter.h"
 #include "app/StringTable.h"
@@ -13,6 +15,7 @@
 #include "transmit/CMailSendThread.h"
 #include "transmit/LoadSendRecords.h"
 #include "transmit/MessageInputs.h"
+#include "transmit/RunRecovery.h"
 #include "transmit/RunSummary.h"
 
 #include <fstream>
@@ -29,6 +32,7 @@ namespace fs = std::filesystem;
 constexpr const char* SendUsage =
     R"(usage: corvane-cli send P.kly [--mode all|selected|unsent|group=NAME|contains=TEXT]
                         [--test ADDRESS] [--policy ignore|stop] [--charset NAME] [--save]
+                        [--resend-uncertain]
        corvane-cli preview P.kly [--record N | --all] [--out DIR] [--charset NAME]
 
 send     sends the project's mail with the standard server settings of the settings file and the
@@ -39,6 +43,12 @@ send     sends the project's mail with the standard server settings of the setti
          and "DeferRetryCount"). Ctrl+C stops the run like the progress window's Cancel.
          --test ADDRESS sends one mail to ADDRESS instead; --policy overrides the setting "SendContinue";
          --save writes the send results back into the project file.
+         Each mail's record is written to a journal in the state folder before the server can take
+         the mail, and its result after the reply: the results of a run that was killed, or whose save
+         failed, are written into the project the next time a command opens it. Without --save the
+         journal is dropped when the run ends, since its results are not kept. A mail whose final "."
+         got no answer may have been delivered: its record is not sent again by any mode until
+         --resend-uncertain sends the records listed as uncertain again.
 preview  writes the message exactly as send would transmit it for record N (1-based, in the order of the
          send selection; default 1), or with --all --out DIR one .eml file per record.
 --charset takes a MIME name of the character set table or a row number (default: the setting "Encode").
@@ -159,7 +169,8 @@ int ExitCodeOf(transmit::RunResult result) {
 int runSendCommand(CliContext& ctx, const std::vector<std::string>& args) {
     const CliCommand command(ctx, "send", SendUsage);
     ParsedOptions parsed;
-    if (auto done = command.parse(args, {"--save"}, {"--mode", "--test", "--policy", "--charset"}, parsed))
+    if (auto done = command.parse(args, {"--save", "--resend-uncertain"},
+                                  {"--mode", "--test", "--policy", "--charset"}, parsed))
         return *done;
     if (parsed.positional.size() != 1)
         return command.usageError("send takes one project file");
@@ -174,6 +185,7 @@ int runSendCommand(CliContext& ctx, const std::vector<std::string>& args) {
     // Ctrl+C from here on turns into the progress window's Cancel.
     const CancelSignals signals(ctx);
     const fs::path path = parsed.positional[0];
+    RecoverInterruptedRun(ctx, path);
     OpenProject project(ctx);
     if (!openProject(ctx, path, parsed.text("--charset"), project))
         return ExitUsage;
@@ -194,13 +206,22 @@ int runSendCommand(CliContext& ctx, const std::vector<std::string>& args) {
         ctx.err << app::LoadResString(app::text::NoMailAddress) << "\n";
         return ExitUsage;
     }
+    // A run on the project's records keeps a journal; a single mail (--test) does not.
+    CliSendJournal journal(ctx, path);
+    std::string journalError;
+    if (request.databaseMode && !journal.open(*project.data, journalError))
+        return command.fail(journalError, ExitUsage);
+    const bool resendUncertain = parsed.has("--resend-uncertain");
     merge::MergeRecordSet records;
     std::int64_t count = 0;
     std::size_t loaded = 0;
     try { // a database that cannot be read sends nothing
         count = project.data->CountRecords();
-        if (request.databaseMode && count > 0)
-            loaded = transmit::LoadSendRecords(*project.data, mode, group, contains, records);
+        if (request.databaseMode && count > 0) {
+            journal.listUncertain(*project.data, resendUncertain);
+            loaded = transmit::LoadSendRecords(*project.data, mode, group, contains, records,
+                                               resendUncertain ? std::set<int>() : journal.uncertain());
+        }
     } catch (const db::DbError& e) {
         return command.fail(std::string("the recipients could not be read: ") + e.what(), ExitUsage);
     }
@@ -221,6 +242,13 @@ int runSendCommand(CliContext& ctx, const std::vector<std::string>& args) {
     CliSendObserver observer(lines, ctx.err);
     app::SetLogObserver(&observer);
     transmit::CMailSendThread thread(request, records, project.data, observer);
+    try {
+        if (request.databaseMode)
+            thread.setJournal(&journal.begin(project.data->WorkingPath()));
+    } catch (const std::exception& e) {
+        app::SetLogObserver(nullptr);
+        return command.fail(e.what(), ExitUsage);
+    }
     thread.start();
     signals.waitFor([&] { return thread.finished(); }, [&] { thread.cancel(); });
     thread.wait();
@@ -229,6 +257,8 @@ int runSendCommand(CliContext& ctx, const std::vector<std::string>& args) {
     const transmit::RunResult result = thread.result();
     ctx.err << app::LoadResString(EndOfRunText(result)) << "\n";
     ctx.err << transmit::RunSummaryText(thread.summary()) << "\n";
+    if (thread.summary().uncertain > 0)
+        ctx.err << transmit::UncertainRecordsText(thread.summary().uncertain) << "\n";
     bool saved = true;
     if (parsed.has("--save")) {
         auto written = mail::SaveMailFile(path, project.document, transmit::CodePageOfRow(project.charsetRow),
@@ -239,6 +269,7 @@ int runSendCommand(CliContext& ctx, const std::vector<std::string>& args) {
             saved = false;
         }
     }
+    journal.finish(parsed.has("--save"), saved, project.data->WorkingPath());
     return ExitCodeAfterSave(ExitCodeOf(result), saved);
 }
 

@@ -207,7 +207,8 @@ TEST_F(CliSendTest, EveryWayARunEndsHasItsOwnExitCode) {
     ASSERT_EQ(cli("settings set SETUP SMTPServer 127.0.0.1").status, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* name : {"p.kly", "release"})
+        // Each case starts afresh: no journal of the case before applies to the new p.kly.
+        for (const char* name : {"p.kly", "release", "state"})
             fs::remove_all(root / name);
         fs::copy_file(root / "unsent.kly", root / "p.kly");
         SmtpTestServer server(c.server);

@@ -125,6 +125,8 @@ TEST_F(CliSignalTest, SendStoppedBySignalsSavesTheMailsTheServerAccepted) {
         EXPECT_EQ(run.status, 4) << errors();
         EXPECT_NE(errors().find(c.message), std::string::npos) << errors();
         EXPECT_EQ(server.events("mail").size(), static_cast<size_t>(AcceptedMails));
+        // Read before the next open, which applies what the run journal of an interrupted run holds.
+        const bool untouched = read(root / "p.kly") == read(root / "unsent.kly");
         const std::string results = sentResults();
         ASSERT_EQ(results.size(), unsent.size()) << "the project file is whole";
         if (c.saved) {
@@ -132,7 +134,9 @@ TEST_F(CliSignalTest, SendStoppedBySignalsSavesTheMailsTheServerAccepted) {
             EXPECT_NE(results[AcceptedMails], '1') << "the stalled mail did not go out";
             EXPECT_EQ(results.substr(AcceptedMails + 1), std::string(Records - AcceptedMails - 1, '0'));
         } else {
-            EXPECT_EQ(results, unsent) << "nothing is saved after the second signal";
+            EXPECT_TRUE(untouched) << "nothing is saved after the second signal";
+            EXPECT_EQ(results, std::string(AcceptedMails, '1') + unsent.substr(AcceptedMails))
+                << "the next open recovers the accepted mails' results from the run journal";
         }
     }
 }

@@ -23,6 +23,9 @@ using transmit::RunResult;
 
 namespace {
 
+/// Lines of a body far larger than what the sockets of a local connection buffer.
+constexpr int kLargeBodyLines = 100000;
+
 class SendRunTest : public corvane::test::SendRunFixture {};
 
 } // namespace
@@ -84,7 +87,12 @@ TEST_F(SendRunTest, ARefusedRecipientIsRetriedOnceThenFailsAndUnsentSendsExactly
 TEST_F(SendRunTest, AMailThatBrokeTheConnectionTwiceLeavesTheNextOneAWorkingSession) {
     SmtpTestServer server({"--drop-rcpt", "bad@example.com"});
     addRecipients({"a@example.com", "bad@example.com", "c@example.com"});
-    EXPECT_EQ(send(request(server.port())), RunResult::SomeFailed);
+    // Mails far larger than the sockets' buffers: the drop breaks the upload, so the server surely does not
+    // hold the mail and sending it again is safe.
+    transmit::SendRequest large = request(server.port());
+    for (int line = 0; line < kLargeBodyLines; ++line)
+        large.plainBody += "A line that makes the mail too large to be handed over before the drop.\r\n";
+    EXPECT_EQ(send(large), RunResult::SomeFailed);
     EXPECT_EQ(sent(1), 1);
     EXPECT_EQ(sent(2), 2);
     EXPECT_EQ(sent(3), 1);

@@ -61,12 +61,42 @@ parser.add_argument("--greylist-eom", action="append", default=[],
                     help="answer 451 to the end of the first mail to this recipient, accept it after")
 parser.add_argument("--busy-once", action="store_true",
                     help="answer 421 to the first MAIL and close the connection")
+# Crash points and unanswered mails, for the run journal's tests.
+parser.add_argument("--hold", choices=["greeting", "mail", "data", "eom", "eom-taken", "quit"],
+                    help="stop answering at this point of transaction --hold-at (eom: the final dot arrived, "
+                         "the mail not taken; eom-taken: taken, not answered; data: inside DATA) and record "
+                         "{'event': 'hold'}; --release ends it")
+parser.add_argument("--hold-at", type=int, default=1,
+                    help="the transaction (MAIL command, counted over every connection) or, for greeting and quit, "
+                         "the connection --hold applies to")
+parser.add_argument("--drop-after-dot", action="append", default=[],
+                    help="take every mail to this recipient, then close without answering its final dot")
 options = parser.parse_args()
 
 offered = {m.strip().upper() for m in options.auth.split(",") if m.strip()}
 listener = None
 mails_taken = 0
 deferred_once = set()  # what --greylist, --greylist-eom and --busy-once have refused already
+connections = 0
+transactions = 0
+
+
+async def hold(at):
+    if options.hold != at:
+        return
+    counted = connections if at in ("greeting", "quit") else transactions
+    if counted != options.hold_at:
+        return
+    record("hold", at=at)
+    while not (options.release and os.path.exists(options.release)):
+        await asyncio.sleep(0.02 if options.release else FOREVER)
+
+
+def take(envelope):
+    global mails_taken
+    record("mail", **{"from": envelope.mail_from, "rcpt": list(envelope.rcpt_tos),
+                      "data_hex": envelope.original_content.hex()})
+    mails_taken += 1
 
 
 def record(event, **fields):
@@ -93,7 +123,10 @@ def check_user(server, session, envelope, mechanism, auth_data):
 
 class ScriptedSmtp(SMTP):
     async def _handle_client(self):
+        global connections
+        connections += 1
         record("connect")
+        await hold("greeting")
         if options.stall == "greeting":
             await stall("greeting")
         if options.greeting:
@@ -126,6 +159,9 @@ class ScriptedSmtp(SMTP):
             return
         if options.stall == "mail" and mails_taken >= options.stall_after:
             await stall("mail")
+        global transactions
+        transactions += 1
+        await hold("mail")
         await super().smtp_MAIL(arg)
 
     async def smtp_RSET(self, arg):
@@ -137,6 +173,12 @@ class ScriptedSmtp(SMTP):
     async def smtp_DATA(self, arg):
         if options.refuse_data and self.envelope.rcpt_tos:
             await self.push("554 5.3.0 No data accepted today")
+            return
+        if options.hold == "data" and transactions == options.hold_at and self.envelope.rcpt_tos:
+            await self.push("354 End data with <CR><LF>.<CR><LF>")
+            await self._reader.readuntil(b"\r\n")
+            await hold("data")
+            self.transport.abort()
             return
         dropped_rcpt = any(r in options.drop_rcpt for r in self.envelope.rcpt_tos)
         if (options.drop_in_data or dropped_rcpt) and self.envelope.rcpt_tos:
@@ -169,7 +211,6 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
-        global mails_taken
         if options.stall == "eom" and mails_taken >= options.stall_after:
             await stall("eom")
         if options.refuse_eom:
@@ -179,9 +220,14 @@ class Handler:
             deferred_once.update(("eom", r) for r in greylisted)
             record("deferred", rcpt=greylisted, code="451")
             return "451 4.7.1 Greylisted, try again later"
-        record("mail", **{"from": envelope.mail_from, "rcpt": list(envelope.rcpt_tos),
-                          "data_hex": envelope.original_content.hex()})
-        mails_taken += 1
+        await hold("eom")
+        if any(r in options.drop_after_dot for r in envelope.rcpt_tos):
+            take(envelope)
+            record("dropped")
+            server.transport.abort()
+            return "250 2.0.0 Never heard"
+        take(envelope)
+        await hold("eom-taken")
         if vanished():
             listener.close()
         return "250 2.0.0 Queued"
@@ -190,6 +236,7 @@ class Handler:
         record("quit")
         if options.stall == "quit":
             await stall("quit")
+        await hold("quit")
         return "221 Bye"
 
 

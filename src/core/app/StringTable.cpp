@@ -320,6 +320,11 @@ constexpr Entry kEntries[] = {
     {5062, "Waiting for %1 deferred recipients, %2 left"},
     {5063, "Deferred mail not sent: the wait for it was ended."},
     {5064, "Sent: %1 (after a deferral: %2), failed: %3, uncertain: %4"},
+    // the run journal
+    {7101, "The results of an interrupted run on %1 were recovered: %2 sent, %3 failed."},
+    {7102, "%1 mail(s) may have been delivered: the connection broke after the mail was handed over and before the server answered. These records are not sent again until you decide."},
+    {7103, "The connection broke after the mail was handed over and before the server answered: the mail may have been delivered. It is not sent again automatically."},
+    {7104, "The results of the interrupted run could not be written into the file; they are kept and applied at the next open."},
 
     // timed sending
     {581, "Timer Setting"},

@@ -101,5 +101,10 @@ inline constexpr int DeferredMailsTriedAgain = 5061;  ///< "Trying the deferred 
 inline constexpr int StatusWaitingForDeferred = 5062; ///< "Waiting for %1 deferred recipients, %2 left"
 inline constexpr int DeferredMailGivenUp = 5063; ///< "Deferred mail not sent: the wait for it was ended."
 inline constexpr int RunSummaryCounts = 5064;    ///< "Sent: %1 (after a deferral: %2), failed: %3, ..."
+// the run journal: results of interrupted runs and mails that may have been delivered
+inline constexpr int InterruptedRunRecovered = 7101; ///< "The results of an interrupted run on %1 were ..."
+inline constexpr int UncertainRecordsKept = 7102;    ///< "%1 mail(s) may have been delivered; ..."
+inline constexpr int MayHaveBeenDelivered = 7103;    ///< "... the mail may have been delivered. ..."
+inline constexpr int RecoveredResultsKept = 7104;    ///< "... they are kept and applied at the next open."
 
 } // namespace corvane::app::text

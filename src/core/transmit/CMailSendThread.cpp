@@ -9,15 +9,20 @@
 #include "db/TDbData.h"
 #include "transmit/ConnectSmtp.h"
 #include "transmit/FailureDecision.h"
+#include "transmit/JournalIntents.h"
 #include "transmit/MessageInputs.h"
 #include "transmit/ResultNotRecorded.h"
+#include "transmit/RunJournal.h"
+#include "transmit/RunJournalError.h"
 #include "transmit/SendFailure.h"
 #include "transmit/SmtpError.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace corvane::transmit {
 
@@ -134,10 +139,9 @@ void CMailSendThread::sendRun() {
         }
     } catch (const ResultNotRecorded& e) {
         // Sending on would lose what the run did: the mails before keep their results, nothing more goes.
-        m_result = RunResult::DatabaseFailed;
-        const std::string text = std::string(e.what()) + "\nThe transmission was stopped.";
-        log(text);
-        m_observer.runError(text);
+        stopUnrecorded(e.what());
+    } catch (const RunJournalError& e) {
+        stopUnrecorded(e.what());
     } catch (const std::exception& e) {
         log(text::CannotConnectToSmtp);
         m_result = RunResult::SomeFailed;
@@ -152,11 +156,33 @@ void CMailSendThread::sendRun() {
     log(text::TransmissionEnded);
     if (m_connectionLost && m_result != RunResult::DatabaseFailed)
         m_result = RunResult::NoConnection;
-    if (m_errorCount > 0 && m_result == RunResult::Complete)
+    if ((m_errorCount > 0 || summary().uncertain > 0) && m_result == RunResult::Complete)
         m_result = RunResult::SomeFailed;
     if (m_request.saveSeparateLog)
         app::CopySeparateLog(m_request.logPath, m_request.separateSaveLocation);
     m_finished = true;
+}
+
+void CMailSendThread::stopUnrecorded(const std::string& why) {
+    m_result = RunResult::DatabaseFailed;
+    const std::string text = why + "\nThe transmission was stopped.";
+    log(text);
+    m_observer.runError(text);
+}
+
+std::function<void()> CMailSendThread::journalGate(std::size_t record, std::function<void()> before) {
+    if (!m_intents)
+        return before;
+    return [this, record, before = std::move(before)] {
+        if (before)
+            before();
+        m_intents->beforeDot(record);
+    };
+}
+
+void CMailSendThread::journalResult(std::size_t record, JournalOutcome outcome) {
+    if (m_journal)
+        m_journal->result(m_records.Id(record), outcome);
 }
 
 bool CMailSendThread::skipsRecord(std::size_t record) const {
@@ -185,7 +211,7 @@ PreparedMail CMailSendThread::prepare(compose::MessageInput input, bool writeNow
 }
 
 void CMailSendThread::recordResult(std::size_t record, MailResult result) {
-    if (!m_database)
+    if (!m_database || result == MailResult::Uncertain)
         return;
     const int id = m_records.Id(record);
     std::string why;
@@ -194,6 +220,12 @@ void CMailSendThread::recordResult(std::size_t record, MailResult result) {
 }
 
 void CMailSendThread::runDatabaseMode(const merge::MailMerge& merge) {
+    if (m_journal)
+        m_intents = std::make_unique<JournalIntents>(*m_journal, m_records);
+    struct EndIntents { // waits for a batch of intents still being flushed
+        std::unique_ptr<JournalIntents>& intents;
+        ~EndIntents() { intents.reset(); }
+    } endIntents{m_intents};
     m_total = static_cast<int>(m_records.Count());
     m_batch = m_request.oneTimeSend;
     m_observer.progressRange(m_total);
@@ -223,6 +255,7 @@ void CMailSendThread::runDatabaseMode(const merge::MailMerge& merge) {
             if (skipsRecord(current)) {
                 pipeline.notSent(current, MailResult::Failed);
                 countResult(MailResult::Failed, false);
+                journalResult(current, JournalOutcome::Failed);
             } else {
                 std::optional<PreparedMail> ahead = pipeline.takeAhead(current);
                 PreparedMail mail =
@@ -234,15 +267,17 @@ void CMailSendThread::runDatabaseMode(const merge::MailMerge& merge) {
                 std::optional<std::size_t> next;
                 if (i + 1 < m_total && !pauseFollows && !skipsRecord(current + 1))
                     next = current + 1;
-                const std::function<void()> gate = pipeline.startSending(next);
+                const std::function<void()> gate = journalGate(current, pipeline.startSending(next));
                 const std::optional<MailResult> result =
                     sendOne(mailNumber, mail, gate,
                             m_deferred.defers() ? TemporaryRefusal::Defer : TemporaryRefusal::Fail);
                 if (result) {
                     pipeline.sent(current, *result, std::move(mail));
                     countResult(*result, false);
+                    journalResult(current, JournalOutcomeOf(*result));
                 } else {
                     m_deferred.defer({current, mailNumber, mail.message.recipientLog()}, m_clock.now());
+                    journalResult(current, JournalOutcome::Deferred);
                 }
             }
             if (cancelled()) {
@@ -320,11 +355,12 @@ void CMailSendThread::retryDeferred(const merge::MailMerge& merge, SendPipeline&
         PreparedMail mail = prepare(
             RecordMessageInput(m_request, merge, m_records, deferred->record, m_cache.folders()), false);
         const std::optional<MailResult> result = sendOne(
-            deferred->mailNumber, mail, pipeline.startSending(std::nullopt),
+            deferred->mailNumber, mail, journalGate(deferred->record, pipeline.startSending(std::nullopt)),
             m_deferred.mayDeferAgain(*deferred) ? TemporaryRefusal::Defer : TemporaryRefusal::LastTry);
         if (result) {
             pipeline.sent(deferred->record, *result, std::move(mail));
             countResult(*result, true);
+            journalResult(deferred->record, JournalOutcomeOf(*result));
         } else {
             m_deferred.defer(std::move(*deferred), m_clock.now());
         }
@@ -342,6 +378,7 @@ void CMailSendThread::failDeferred(SendPipeline& pipeline) {
             log(mail.recipients);
         pipeline.notSent(mail.record, MailResult::Failed);
         countResult(MailResult::Failed, false);
+        journalResult(mail.record, JournalOutcome::Failed);
         if (!cancelled())
             ++m_errorCount;
     }
@@ -353,6 +390,8 @@ void CMailSendThread::countResult(MailResult result, bool afterDeferral) {
         ++m_summary.sent;
         if (afterDeferral)
             ++m_summary.sentAfterDeferral;
+    } else if (result == MailResult::Uncertain) {
+        ++m_summary.uncertain;
     } else {
         ++m_summary.failed;
     }
@@ -459,6 +498,13 @@ std::optional<MailResult> CMailSendThread::sendOne(int mailNumber, PreparedMail&
             code = m_session.lastReplyCode();
             description = std::string(app::TrimEnd(e.what(), app::kLineEnds)) + "\n";
         } catch (const SmtpError& e) {
+            if (e.unanswered()) {
+                // Sending it again could deliver it twice: the user decides later.
+                log(text::MayHaveBeenDelivered);
+                if (cancelled())
+                    log(text::TransmissionTerminated);
+                return MailResult::Uncertain;
+            }
             temporary = e.isTemporaryRefusal();
             code = e.failureCode();
             description = std::string(app::TrimEnd(e.what(), app::kLineEnds)) + "\n";

@@ -8,6 +8,7 @@
 #include "merge/MergeRecordSet.h"
 #include "transmit/DeferredQueue.h"
 #include "transmit/PreparedMail.h"
+#include "transmit/RunJournalContents.h"
 #include "transmit/RunSummary.h"
 #include "transmit/SendPipeline.h"
 #include "transmit/SendRequest.h"
@@ -26,6 +27,9 @@ class TDbData;
 
 namespace corvane::transmit {
 
+class JournalIntents;
+class RunJournal;
+
 /// A transmission. Owns its SMTP session; reads `records` (which must not change while it runs) and writes
 /// each database-mode result through TDbData::SetSendStatus; a result that cannot be written stops the run
 /// before the next mail is taken (RunResult::DatabaseFailed, told through SendObserver::runError and the
@@ -36,6 +40,9 @@ namespace corvane::transmit {
 /// it: nothing is recorded for it yet, and after the other records it is tried again on the schedule of
 /// SendRequest::deferral, the run waiting as long as needed. The last try fails it like any other failure
 /// (the error policy decides then, without the automatic retry); a deferral itself asks nothing.
+///
+/// A mail whose final "." got no answer is not sent again: its record stays as it was (counted as
+/// uncertain in the summary) and the run goes on with the next mail.
 class CMailSendThread {
 public:
     CMailSendThread(SendRequest request, const merge::MergeRecordSet& records, db::TDbData* database,
@@ -63,6 +70,10 @@ public:
     [[nodiscard]] int total() const { return m_total; }
     /// True once the run has ended (its result is final).
     [[nodiscard]] bool finished() const { return m_finished.load(); }
+    /// Keeps the run journal of a database-mode run in `journal` (owned by the caller, outliving the run):
+    /// each mail's intent is flushed to disk before the server can take it, its result written after the
+    /// reply. A journal that cannot be written stops the run like a result the database refused.
+    void setJournal(RunJournal* journal) { m_journal = journal; }
     /// What the run did with its mails so far; complete once finished(). Safe from any thread.
     [[nodiscard]] RunSummary summary() const {
         const std::lock_guard lock(m_summaryMutex);
@@ -71,6 +82,13 @@ public:
 
 private:
     void sendRun();
+    /// Ends the run because a result or the journal could not be written.
+    void stopUnrecorded(const std::string& why);
+    /// The gate before `record`'s mail can be taken: `before` (the pipeline's), then the journal's intent
+    /// (declared ahead with the next ones when it is not yet) and dot line.
+    [[nodiscard]] std::function<void()> journalGate(std::size_t record, std::function<void()> before);
+    /// Writes what became of `record`'s mail into the journal, when there is one.
+    void journalResult(std::size_t record, JournalOutcome outcome);
     void runDatabaseMode(const merge::MailMerge& merge);
     /// Counts the next mail into its batch, pausing first when the batch before is full (never before the
     /// first mail of the run); false when the pause was cancelled.
@@ -125,6 +143,8 @@ private:
 
     int m_total = 0;
     std::atomic<int> m_errorCount{0};
+    RunJournal* m_journal = nullptr;
+    std::unique_ptr<JournalIntents> m_intents; ///< of a database-mode run with a journal
     std::atomic<bool> m_cancel{false};
     bool m_connectionLost = false; ///< reconnecting failed (not the user's stop): the run ends for that
     int m_batch = 0;               ///< mails still to go in the current batch

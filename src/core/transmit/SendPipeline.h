@@ -3,6 +3,7 @@
 // mail before and makes the next one.
 
 #include "transmit/BackgroundJob.h"
+#include "transmit/MailResult.h"
 #include "transmit/PreparedMail.h"
 #include "transmit/SendRequest.h"
 
@@ -13,9 +14,6 @@
 #include <optional>
 
 namespace corvane::transmit {
-
-/// A mail's result as the database keeps it.
-enum class MailResult { Sent = 1, Failed = 2 };
 
 /// Records results behind the sending thread and makes mails ahead of it, one job at a time on a thread of
 /// its own. Results are recorded in the order they are handed in. A mail in transit cannot be taken by the

@@ -70,6 +70,11 @@ public:
     /// True when the server refused MAIL, RCPT, DATA or the end of the message with a 4xx reply: it did not
     /// take the mail and asks for it again later (greylisting, a full mailbox, a busy server).
     [[nodiscard]] bool isTemporaryRefusal() const;
+    /// True when the whole message had been handed over and the answer to its final "." never came (the
+    /// connection broke, timed out or was stopped): the server may hold the mail.
+    [[nodiscard]] bool unanswered() const { return m_unanswered; }
+    /// Marks the error as one that came after the whole message was handed over.
+    void setUnanswered() { m_unanswered = true; }
     /// True for the client's own protocol errors (the numbered texts); false for system and socket errors.
     [[nodiscard]] bool isProtocolError() const;
     /// A 32-bit number for error boxes: 0x8004xxxx with the string number for protocol errors, 0x8007xxxx
@@ -82,6 +87,7 @@ private:
     std::string m_replyText;
     int m_failureCode;
     int m_systemError;
+    bool m_unanswered = false;
 };
 
 /// The string number of the text that describes `code` (0 where the text is not a numbered one).

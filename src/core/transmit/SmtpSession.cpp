@@ -224,6 +224,10 @@ void SmtpSession::sendMessage(std::string_view sender, const std::vector<std::st
         m_hookError = nullptr;
         runTransfer(generation);
     } catch (const SmtpError& error) {
+        // Every byte went to libcurl, none failed to go out, and no reply says what became of them: the
+        // server may hold the mail. (A write that failed means the final "." never arrived whole.)
+        const bool unanswered = !m_upload.empty() && m_uploadPos == m_upload.size() && !m_hookError &&
+                                !m_writeFailed && !isRefusal(error.code());
         // Whatever libcurl kept of this connection belongs to a failed transaction: never reuse it.
         closeConnection(false);
         if (!isRefusal(error.code()))
@@ -231,6 +235,11 @@ void SmtpSession::sendMessage(std::string_view sender, const std::vector<std::st
         if (std::exception_ptr hookError = std::exchange(m_hookError, nullptr)) {
             m_open = false;
             std::rethrow_exception(hookError);
+        }
+        if (unanswered) {
+            SmtpError marked = error;
+            marked.setUnanswered();
+            throw marked;
         }
         throw;
     } catch (...) {
@@ -280,6 +289,7 @@ bool SmtpSession::shouldAbort() {
 void SmtpSession::runTransfer(std::uint64_t generation) {
     m_runGeneration = generation;
     m_abort = Abort::None;
+    m_writeFailed = false;
     m_easy->clearError();
     m_trace.startTransfer(m_type == SmtpConnectionType::Tls);
     noteActivity();
@@ -298,6 +308,7 @@ void SmtpSession::runTransfer(std::uint64_t generation) {
         return;
     TransferFailure failure;
     failure.curlCode = m_abort == Abort::None && !outcome.finished ? CURLE_RECV_ERROR : outcome.code;
+    m_writeFailed = failure.curlCode == CURLE_SEND_ERROR;
     failure.curlDetail = m_easy->errorText();
     failure.systemError = outcome.systemError;
     failure.timedOut = m_abort == Abort::Timeout;

@@ -68,7 +68,9 @@ public:
     /// SmtpErrc::InvalidAddress for an empty recipient list or an address holding CR, LF, NUL, '<' or '>'.
     /// `beforeLastBytes`, when given, runs before the last bytes of `data` go out: until it returns, the
     /// server cannot take the message (the owner waits there for work that must be done first). What it
-    /// raises stops the message before its last bytes, closes the session and is raised here.
+    /// raises stops the message before its last bytes, closes the session and is raised here. A failure
+    /// without a reply once the last bytes were handed over (the connection broke, timed out or was
+    /// stopped before the answer to the final ".") raises an SmtpError whose unanswered() is true.
     void sendMessage(std::string_view sender, const std::vector<std::string>& recipients,
                      std::string_view data, std::function<void()> beforeLastBytes = {});
 
@@ -135,6 +137,7 @@ private:
     std::exception_ptr m_hookError; ///< what m_beforeLastBytes raised in the transfer in progress
     std::uint64_t m_runGeneration = 0;
     Abort m_abort = Abort::None;
+    bool m_writeFailed = false; ///< the transfer in progress failed writing to the server
     std::chrono::steady_clock::time_point m_lastActivity;
 };
 

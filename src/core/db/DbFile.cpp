@@ -69,6 +69,7 @@ bool DbFile::create(const fs::path& path) {
     m_events.releasing();
     try {
         CreateSchemaFile(path, m_session.params(), m_config.strFieldSize, log, m_workingPath);
+        adoptWorkingFile(path);
     } catch (const DbError&) {
         if (m_observer)
             m_observer->info(app::text::DatabaseNotCreated);
@@ -101,6 +102,15 @@ void DbFile::disconnect(bool deleteWorkingFile) noexcept {
     }
 }
 
+void DbFile::adoptWorkingFile(const fs::path& path) {
+    auto owned = m_ownerLocks.find(path);
+    if (owned == m_ownerLocks.end() || owned->second.file.held())
+        return;
+    owned->second.file = app::OwnerLock::acquireOn(path);
+    if (owned->second.file.held())
+        owned->second.name.release(); // the name's lock file is no longer needed
+}
+
 void DbFile::removeWorkingFile(const fs::path& path) noexcept {
     std::error_code ec;
     fs::remove(path, ec);
@@ -123,7 +133,7 @@ fs::path DbFile::makeWorkingPath() {
             continue;
         // A lock that cannot be made (a read-only folder) does not stop the work; the file then has none.
         if (lock.held())
-            m_ownerLocks[candidate] = std::move(lock);
+            m_ownerLocks[candidate].name = std::move(lock);
         m_workingPath = candidate;
         return candidate;
     }
@@ -135,6 +145,7 @@ void DbFile::openCopy(const fs::path& source) {
     fs::path target = makeWorkingPath();
     try {
         copyPrivately(source, target);
+        adoptWorkingFile(target);
     } catch (const fs::filesystem_error& e) {
         removeWorkingFile(target);
         m_workingPath = previous;
@@ -224,6 +235,7 @@ bool DbFile::openFile(const fs::path& path, bool projectOpen) {
     try {
         candidate = makeWorkingPath();
         copyPrivately(path, candidate);
+        adoptWorkingFile(candidate);
     } catch (const std::exception& e) {
         if (!candidate.empty())
             removeWorkingFile(candidate);
@@ -339,6 +351,7 @@ void DbFile::readEmbedded(std::istream& in, std::uint64_t streamSize) {
         m_workingPath = previous;
         throw DbError(DbErrorKind::File, "Cannot write the working database " + target.string());
     }
+    adoptWorkingFile(target);
     checkCopy(target, previous);
 }
 

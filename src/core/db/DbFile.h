@@ -99,6 +99,8 @@ public:
     [[nodiscard]] const std::filesystem::path& currentFile() const { return m_currentFile; }
 
 private:
+    /// Moves the owner lock of a working file this object named onto the file itself, now that it exists.
+    void adoptWorkingFile(const std::filesystem::path& path);
     /// Checks the user file's working copy `copy`; on refusal removes it, makes `previous` the working
     /// path again and raises.
     void checkCopy(const std::filesystem::path& copy, const std::filesystem::path& previous);
@@ -110,7 +112,12 @@ private:
     std::filesystem::path m_workingPath;
     std::filesystem::path m_currentFile;
     int m_stringSize = -1;
-    std::map<std::filesystem::path, app::OwnerLock> m_ownerLocks; ///< of the working files made here
+    /// The owner locks of the working files made here: on the name until the file exists, then on the file.
+    struct OwnerLocks {
+        app::OwnerLock name;
+        app::OwnerLock file;
+    };
+    std::map<std::filesystem::path, OwnerLocks> m_ownerLocks;
 };
 
 } // namespace corvane::db

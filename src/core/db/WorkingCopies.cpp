@@ -92,9 +92,14 @@ LeftoverReport SweepLeftovers(const app::Folders& folders, std::chrono::system_c
     }
     const fs::path keptFolder = folders.state / (LeftoverFolderPrefix + dateText(now));
     for (const fs::path& copy : copies) {
-        // Holding the copy's lock while it moves keeps a starting process from taking its name meanwhile.
-        app::OwnerLock lock = app::OwnerLock::acquire(WorkingCopyLockPath(copy));
-        if (!lock.held() || !isRegularFile(copy) || JournalNamesCopy(folders.state, copy))
+        // The name's lock first (held while the owner makes the file), then the file's own: an owner moves
+        // its lock from the name to the file without a moment in which it holds neither. Holding both while
+        // the copy moves keeps a starting process from taking its name meanwhile.
+        app::OwnerLock name = app::OwnerLock::acquire(WorkingCopyLockPath(copy));
+        if (!name.held())
+            continue;
+        app::OwnerLock file = app::OwnerLock::acquireOn(copy);
+        if (!file.held() || JournalNamesCopy(folders.state, copy))
             continue;
         std::error_code moveError;
         fs::create_directories(keptFolder, moveError);

@@ -25,7 +25,8 @@ std::string seconds(std::chrono::milliseconds limit) {
 } // namespace
 
 std::chrono::milliseconds CheckTimeLimit(std::uint64_t bytes, std::chrono::milliseconds base) {
-    return base + std::chrono::milliseconds(bytes / (CheckBytesPerSecond / 1000));
+    constexpr std::uint64_t MillisecondsPerSecond = 1000;
+    return base + std::chrono::milliseconds(bytes * MillisecondsPerSecond / CheckBytesPerSecond);
 }
 
 void CheckUserDatabaseFile(const fs::path& file, const DbCheckSettings& settings,

@@ -17,7 +17,7 @@ inline constexpr const char* CheckerProgramName = "corvane-dbcheck";
 struct DbCheckSettings {
     std::filesystem::path checker; ///< empty: CheckerProgramName beside the running executable
     /// The time any file may take; every byte adds time at CheckBytesPerSecond (see CheckTimeLimit).
-    std::chrono::milliseconds baseTime{std::chrono::seconds(20)};
+    std::chrono::milliseconds baseTime{std::chrono::seconds(10)};
 };
 
 /// The slowest reading speed the check allows for: a file of 1 GB may take 1000 s beyond the base time.

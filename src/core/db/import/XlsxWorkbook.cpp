@@ -70,7 +70,9 @@ XlsxWorkbook::XlsxWorkbook(const std::filesystem::path& file) : m_package(file),
 XlsxSharedStrings XlsxWorkbook::readSharedStrings() const {
     XlsxSharedStrings strings;
     if (!m_sharedStringsPart.empty())
-        (void)m_package.stream(m_sharedStringsPart, [&](std::string_view piece) { strings.feed(piece); });
+        (void)m_package.stream(
+            m_sharedStringsPart, [&](std::string_view piece) { strings.feed(piece); },
+            MaxSharedStringPartBytes);
     return strings;
 }
 

@@ -20,9 +20,10 @@ struct DbCheckSettings {
     std::chrono::milliseconds baseTime{std::chrono::seconds(10)};
 };
 
-/// The slowest reading speed the check allows for: a file of 1 GB may take 1000 s beyond the base time.
-/// A full check reads each page a few times over; on this kind of machine it reads well over 20 MB/s, so
-/// a sound file ends far within its limit and only a hang reaches it.
+/// The slowest reading speed the check allows for: a file of 1 GiB may take 1024 s beyond the base time.
+/// The check (full validation, then every record) read a 257 MiB file of 1,000,000 records in 28 s on a
+/// busy two-core machine (db_check_bench), about 9 MiB/s: a sound file ends far within its limit and
+/// only a hang reaches it.
 inline constexpr std::uint64_t CheckBytesPerSecond = 1024 * 1024;
 
 /// How long the check of a file of `bytes` may run: `base` plus one second per CheckBytesPerSecond.

@@ -4,8 +4,9 @@
 //
 //   corvane-dbcheck FILE        (the database password on standard input, one line)
 //
-// Exit status: 0 the engine read everything, 1 the engine reported problems (printed one per line),
-// 2 bad usage. A crash or a hang is seen by the caller as a signal or as the time limit passing.
+// Exit status: 0 the engine read everything, 3 the engine reported problems (printed one per line),
+// 2 bad usage; any other end counts as a crash. A crash or a hang is seen by the caller as a signal or as the
+// time limit passing.
 #include "db/fb/FbError.h"
 #include "db/fb/FileCheck.h"
 
@@ -18,7 +19,7 @@
 namespace {
 
 constexpr int ExitSound = 0;
-constexpr int ExitProblems = 1;
+constexpr int ExitProblems = 3;
 constexpr int ExitUsage = 2;
 
 } // namespace

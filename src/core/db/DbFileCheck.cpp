@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int CheckerSound = 0;
-constexpr int CheckerProblems = 1;
+constexpr int CheckerProblems = 3;
+constexpr int CheckerUsage = 2;
 constexpr std::size_t MaxDetail = 2000;
 
 std::string seconds(std::chrono::milliseconds limit) {
@@ -48,8 +49,12 @@ void CheckUserDatabaseFile(const fs::path& file, const DbCheckSettings& settings
     case End::Exited:
         if (outcome.exitCode == CheckerSound || outcome.exitCode == CheckerProblems)
             return;
-        throw DbError(DbErrorKind::File,
-                      "The database checker failed with exit status " + std::to_string(outcome.exitCode),
+        if (outcome.exitCode == CheckerUsage)
+            throw DbError(DbErrorKind::File, "The database checker could not be run", detail);
+        // Anything else is the engine ending the process (a sanitizer's report, an exit of its own).
+        throw DbError(DbErrorKind::NotADatabase,
+                      "The file is damaged: the database engine crashed while reading it (exit status " +
+                          std::to_string(outcome.exitCode) + ")",
                       detail);
     case End::Signalled:
         throw DbError(DbErrorKind::NotADatabase,

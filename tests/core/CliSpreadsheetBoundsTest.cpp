@@ -1,5 +1,7 @@
-// An .xlsx of about 1 MB whose shared strings inflate to hundreds of MB is refused with a clear message
-// before it is expanded: the import changes nothing and the command stays within a few hundred MB.
+// A workbook of under 1 MB whose shared strings would expand to hundreds of MB is refused with a clear
+// message before it is expanded: an .xlsx whose string part inflates that far or holds too many strings,
+// and an .xls whose one long string fills many cells. The import changes nothing and the command stays
+// within a few hundred MB.
 #include "CliRunner.h"
 
 #include <sys/resource.h>
@@ -45,22 +47,29 @@ TEST_F(CliSpreadsheetBoundsTest, WorkbooksWhoseSharedStringsExpandTooFarAreRefus
     const std::string before = read(root / "r.klb");
     struct Case {
         const char* name;
-        int count;
-        int length;
-        const char* message;
+        const char* workbook;
+        std::string maker;
+        std::string arguments; ///< how many strings (cells) of how many characters
+        std::string message;
     };
+    const std::string xlsMaker = "'" CORVANE_TEST_DATA "/make_expanding_xls.py'";
     const Case cases[] = {
-        {"400 MB of text", 40'000, 10'000, "sharedStrings.xml expands to more than 256 MiB"},
-        {"nine million empty strings", 9'000'000, 0, "holds more than 8000000 shared strings"},
+        {"400 MB of .xlsx strings", "big.xlsx", file("make.py"), "40000 10000",
+         "The spreadsheet file is too large to import: " + (root / "big.xlsx").string() +
+             " (xl/sharedStrings.xml expands to more than 256 MiB)"},
+        {"nine million empty .xlsx strings", "many.xlsx", file("make.py"), "9000000 0",
+         "The spreadsheet file is too large to import: it holds more than 8000000 shared strings"},
+        {"one .xls string in 40,000 cells", "long.xls", xlsMaker, "40000 16000",
+         "The worksheet is too large to import: " + (root / "long.xls").string() +
+             " (more than 512 MiB of text)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path workbook = root / "big.xlsx";
-        ASSERT_EQ(std::system(("/usr/bin/python3 " + file("make.py") + " " + file("big.xlsx") + " " +
-                               std::to_string(c.count) + " " + std::to_string(c.length))
-                                  .c_str()),
-                  0);
-        EXPECT_LT(fs::file_size(workbook), 2u << 20);
+        const fs::path workbook = root / c.workbook;
+        ASSERT_EQ(
+            std::system(("/usr/bin/python3 " + c.maker + " " + file(c.workbook) + " " + c.arguments).c_str()),
+            0);
+        EXPECT_LT(fs::file_size(workbook), 1u << 20);
 
         const pid_t pid = start({"import", (root / "r.klb").string(), workbook.string()});
         ASSERT_GT(pid, 0);
@@ -68,8 +77,6 @@ TEST_F(CliSpreadsheetBoundsTest, WorkbooksWhoseSharedStringsExpandTooFarAreRefus
         rusage usage{};
         ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << errors();
-        EXPECT_NE(errors().find("The spreadsheet file is too large to import"), std::string::npos)
-            << errors();
         EXPECT_NE(errors().find(c.message), std::string::npos) << errors();
         EXPECT_LT(usage.ru_maxrss, MaxResidentKiB) << "KiB at the most";
         EXPECT_EQ(read(root / "r.klb"), before) << "the import changed nothing";

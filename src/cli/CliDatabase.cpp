@@ -3,11 +3,11 @@
 #include "CliRecovery.h"
 #include "app/Folders.h"
 #include "app/StringTable.h"
+#include "db/WorkingCopies.h"
 #include "mail/ProjectFile.h"
 #include "transmit/MessageInputs.h"
 
 #include <fstream>
-#include <unistd.h>
 
 #include <ostream>
 
@@ -33,6 +33,13 @@ db::DbConfig CliDbConfig(const CliContext& ctx, const settings::Settings& settin
     return config;
 }
 
+void ReportLeftovers(CliContext& ctx) {
+    const auto report = db::SweepLeftovers(app::folders(), std::chrono::system_clock::now());
+    for (const auto& kept : report.keptCopies)
+        ctx.err << "corvane-cli: a working database of a run that did not end normally was kept as "
+                << kept.string() << "\n";
+}
+
 CliDatabase::CliDatabase(CliContext& ctx, bool recoverFirst)
     : m_ctx(ctx), m_recoverFirst(recoverFirst), m_settings(settings::LoadSettings(ctx.settingsPath())),
       m_observer(ctx.err) {
@@ -41,9 +48,6 @@ CliDatabase::CliDatabase(CliContext& ctx, bool recoverFirst)
 
 CliDatabase::~CliDatabase() {
     m_data->DbDisconnect(true);
-    std::error_code ec;
-    if (!m_htmlFolder.empty())
-        fs::remove_all(m_htmlFolder, ec);
 }
 
 namespace {
@@ -98,9 +102,8 @@ bool CliDatabase::openForChange(const fs::path& file, std::string& error) {
     try {
         if (isProjectFile(file)) {
             m_codePage = transmit::CodePageOfRow(m_settings.encode);
-            m_htmlFolder = app::folders().temp / ("cli-project-" + std::to_string(::getpid()));
-            fs::create_directories(m_htmlFolder);
-            auto opened = mail::OpenMailFile(file, m_codePage, m_htmlFolder, *m_data);
+            m_htmlFolder = app::OwnedFolder::create(app::folders().temp, "cli-project");
+            auto opened = mail::OpenMailFile(file, m_codePage, m_htmlFolder.path(), *m_data);
             if (opened.ok && m_data->Ready()) {
                 m_project = std::move(opened.document);
                 m_file = file;
@@ -136,7 +139,7 @@ bool CliDatabase::saveBack(std::string& error) {
         return false;
     }
     if (m_project) {
-        auto saved = mail::SaveMailFile(m_file, *m_project, m_codePage, m_htmlFolder, *m_data);
+        auto saved = mail::SaveMailFile(m_file, *m_project, m_codePage, m_htmlFolder.path(), *m_data);
         if (saved.ok)
             return true;
         error = "cannot write " + m_file.string() + ": " + saved.message;

@@ -3,6 +3,7 @@
 // written back only when a changing command succeeded, removed when the command ends.
 
 #include "CliContext.h"
+#include "app/OwnedFolder.h"
 #include "db/TDbData.h"
 #include "mail/MailDocument.h"
 #include "settings/Settings.h"
@@ -28,6 +29,10 @@ private:
 
 /// Where a command's working databases go, with the settings' database password and string size.
 [[nodiscard]] db::DbConfig CliDbConfig(const CliContext& ctx, const settings::Settings& settings);
+
+/// Clears up after earlier runs that were killed (db::SweepLeftovers) and says on the error stream where
+/// each working database they left was kept. Called before every command.
+void ReportLeftovers(CliContext& ctx);
 
 /// Owns the database object of one command and its working copy (deleted in the destructor).
 class CliDatabase {
@@ -64,7 +69,7 @@ private:
     std::unique_ptr<db::TDbData> m_data;
     std::filesystem::path m_file;
     std::optional<mail::MailDocument> m_project; ///< the project opened for change, when it is one
-    std::filesystem::path m_htmlFolder;          ///< its HTML files meanwhile
+    app::OwnedFolder m_htmlFolder;               ///< its HTML files meanwhile
     int m_codePage = 932;                        ///< the code page its texts are read and written in
 };
 

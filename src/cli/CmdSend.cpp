@@ -5,6 +5,7 @@
 #include "CliSendJournal.h"
 #include "app/Folders.h"
 #include "app/LogWriter.h"
+#include "app/OwnedFolder.h"
 #include "app/StringTable.h"
 #include "app/TextId.h"
 #include "charset/CharsetTable.h"
@@ -87,14 +88,9 @@ struct OpenProject {
     const settings::Settings& settings;
     db::TDbData* data;
     int charsetRow = 0;
+    app::OwnedFolder tempFolder; ///< removed with the object; found and removed later when we are killed
     fs::path htmlFolder;
     mail::MailDocument document;
-
-    ~OpenProject() {
-        std::error_code ec;
-        if (!htmlFolder.empty())
-            fs::remove_all(htmlFolder.parent_path(), ec);
-    }
 };
 
 // Opens `path`; on failure says why on ctx.err and returns false.
@@ -107,7 +103,8 @@ bool openProject(CliContext& ctx, const fs::path& path, const std::string& chars
         ctx.err << "corvane-cli: unknown character set \"" << charsetOption << "\".\n";
         return false;
     }
-    project.htmlFolder = app::folders().temp / ("cli-" + std::to_string(::getpid())) / "html";
+    project.tempFolder = app::OwnedFolder::create(app::folders().temp, "cli");
+    project.htmlFolder = project.tempFolder.path() / "html";
     fs::create_directories(project.htmlFolder);
     auto opened = mail::OpenMailFile(path, transmit::CodePageOfRow(project.charsetRow), project.htmlFolder,
                                      *project.data);

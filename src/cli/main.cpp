@@ -1,5 +1,6 @@
 // corvane-cli: the program's jobs without a window.
 #include "CliContext.h"
+#include "CliDatabase.h"
 #include "CliSignals.h"
 #include "app/Folders.h"
 
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
         corvane::app::Folders folders = corvane::app::resolveFolders(executablePath(argv[0]), dataDir);
         corvane::app::setFolders(folders);
         CliContext ctx{folders.data, json, std::cout, std::cerr, std::cin, *signals};
+        ReportLeftovers(ctx);
         std::vector<std::string> args(words.begin() + 1, words.end());
         return command->second(ctx, args);
     } catch (const std::exception& e) {

@@ -7,6 +7,7 @@
 #include "db/DbObserver.h"
 #include "db/DbSchema.h"
 #include "db/DbSession.h"
+#include "db/WorkingCopies.h"
 #include "db/fb/Database.h"
 
 #include <cstdio>
@@ -68,6 +69,7 @@ bool DbFile::create(const fs::path& path) {
     m_events.releasing();
     try {
         CreateSchemaFile(path, m_session.params(), m_config.strFieldSize, log, m_workingPath);
+        adoptWorkingFile(path);
     } catch (const DbError&) {
         if (m_observer)
             m_observer->info(app::text::DatabaseNotCreated);
@@ -95,10 +97,24 @@ void DbFile::disconnect(bool deleteWorkingFile) noexcept {
     m_events.releasing();
     m_session.detachQuietly();
     if (deleteWorkingFile && !m_workingPath.empty()) {
-        std::error_code ec;
-        fs::remove(m_workingPath, ec);
+        removeWorkingFile(m_workingPath);
         m_workingPath.clear();
     }
+}
+
+void DbFile::adoptWorkingFile(const fs::path& path) {
+    auto owned = m_ownerLocks.find(path);
+    if (owned == m_ownerLocks.end() || owned->second.file.held())
+        return;
+    owned->second.file = app::OwnerLock::acquireOn(path);
+    if (owned->second.file.held())
+        owned->second.name.release(); // the name's lock file is no longer needed
+}
+
+void DbFile::removeWorkingFile(const fs::path& path) noexcept {
+    std::error_code ec;
+    fs::remove(path, ec);
+    m_ownerLocks.erase(path); // the lock goes after the file, so nobody takes the name while it is there
 }
 
 fs::path DbFile::makeWorkingPath() {
@@ -106,21 +122,45 @@ fs::path DbFile::makeWorkingPath() {
     std::error_code ec;
     fs::create_directories(m_config.stateFolder, ec);
     for (int n = 1;; ++n) {
-        fs::path candidate = m_config.stateFolder / ("KLV_data_" + std::to_string(n) + ".klb");
-        if (!fs::exists(candidate)) {
-            m_workingPath = candidate;
-            return candidate;
-        }
+        fs::path candidate = m_config.stateFolder / WorkingCopyName(n);
+        if (fs::exists(candidate))
+            continue;
+        const fs::path lockPath = WorkingCopyLockPath(candidate);
+        app::OwnerLock lock = app::OwnerLock::acquire(lockPath);
+        if (!lock.held() && app::OwnerLock::isHeld(lockPath))
+            continue; // another process (or another database of ours) is about to make this file
+        if (fs::exists(candidate))
+            continue;
+        // A lock that cannot be made (a read-only folder) does not stop the work; the file then has none.
+        if (lock.held())
+            m_ownerLocks[candidate].name = std::move(lock);
+        m_workingPath = candidate;
+        return candidate;
     }
 }
 
 void DbFile::openCopy(const fs::path& source) {
     DbAccess lock = m_session.access();
+    const fs::path previous = m_workingPath;
     fs::path target = makeWorkingPath();
     try {
         copyPrivately(source, target);
+        adoptWorkingFile(target);
     } catch (const fs::filesystem_error& e) {
+        removeWorkingFile(target);
+        m_workingPath = previous;
         throw DbError(DbErrorKind::File, "The database file cannot be copied", e.what());
+    }
+    checkCopy(target, previous);
+}
+
+void DbFile::checkCopy(const fs::path& copy, const fs::path& previous) {
+    try {
+        CheckUserDatabaseFile(copy, m_config.check, m_config.password);
+    } catch (...) {
+        removeWorkingFile(copy);
+        m_workingPath = previous;
+        throw;
     }
 }
 
@@ -189,31 +229,46 @@ bool DbFile::openFile(const fs::path& path, bool projectOpen) {
     if (projectOpen &&
         (!m_observer || m_observer->ask(app::text::ReplaceProjectDatabase, false) != DbObserver::Answer::Yes))
         return false;
-    // Copy and try the new file first: a file that is no database leaves the open one as it was.
+    // Copy, check and try the new file first: a file that is no database leaves the open one as it was.
     const fs::path previous = m_workingPath;
     fs::path candidate;
     try {
         candidate = makeWorkingPath();
         copyPrivately(path, candidate);
-        detail::engineCall([&] { fb::Database::attach(candidate, m_session.params()).detach(); });
+        adoptWorkingFile(candidate);
     } catch (const std::exception& e) {
-        std::error_code ec;
         if (!candidate.empty())
-            fs::remove(candidate, ec);
+            removeWorkingFile(candidate);
         m_workingPath = previous;
-        const auto* engine = dynamic_cast<const DbError*>(&e);
         throw DbError(DbErrorKind::NotADatabase, "The file cannot be opened as a recipient database",
-                      engine ? engine->engineText() : e.what(), engine ? engine->engineCode() : 0);
+                      e.what());
+    }
+    checkCopy(candidate, previous);
+    try {
+        detail::engineCall([&] { fb::Database::attach(candidate, m_session.params()).detach(); });
+    } catch (const DbError& e) {
+        removeWorkingFile(candidate);
+        m_workingPath = previous;
+        throw DbError(DbErrorKind::NotADatabase, "The file cannot be opened as a recipient database",
+                      e.engineText(), e.engineCode());
     }
     m_workingPath = previous;
     disconnect(true);
     m_workingPath = candidate;
+    try {
+        connect();
+        DbAccess access = m_session.access();
+        access.execute("update Mails set  Sending = 1  where  (Sending <> 1) ");
+        access.markModified();
+        commit(false);
+    } catch (...) {
+        disconnect(true); // detaches and removes the new copy; no database is open then
+        removeWorkingFile(candidate);
+        m_workingPath.clear();
+        m_currentFile.clear();
+        throw;
+    }
     m_currentFile = path;
-    connect();
-    DbAccess access = m_session.access();
-    access.execute("update Mails set  Sending = 1  where  (Sending <> 1) ");
-    access.markModified();
-    commit(false);
     return true;
 }
 
@@ -283,17 +338,21 @@ void DbFile::readEmbedded(std::istream& in, std::uint64_t streamSize) {
     if (!in.read(bytes.data(), static_cast<std::streamsize>(length)))
         throw noDatabase("The file ends inside the embedded database");
     disconnect(true);
+    const fs::path previous = m_workingPath;
     fs::path target = makeWorkingPath();
     std::FILE* file = std::fopen(target.c_str(), "wbx"); // exclusive: never write into someone else's file
-    if (!file)
-        throw DbError(DbErrorKind::File, "Cannot create the working database " + target.string());
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fclose(file) == 0 && ok;
+    bool ok = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = file && std::fclose(file) == 0 && ok;
     if (!ok) {
-        std::error_code ec;
-        fs::remove(target, ec);
+        if (file)
+            removeWorkingFile(target);
+        else
+            m_ownerLocks.erase(target); // the name belongs to a file that is not ours
+        m_workingPath = previous;
         throw DbError(DbErrorKind::File, "Cannot write the working database " + target.string());
     }
+    adoptWorkingFile(target);
+    checkCopy(target, previous);
 }
 
 } // namespace corvane::db

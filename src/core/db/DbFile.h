@@ -2,9 +2,13 @@
 // The life cycle of the recipient database file: working copies, creation, attach and detach, commit,
 // saving, and the embedded block of project files.
 
+#include "app/OwnerLock.h"
+#include "db/DbFileCheck.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <map>
 #include <string>
 
 namespace corvane::db {
@@ -21,6 +25,7 @@ struct DbConfig {
     std::filesystem::path lockFolder;
     std::string password = "rivetlamp"; ///< the database password setting
     int strFieldSize = 100;             ///< text column length of new databases
+    DbCheckSettings check;              ///< the check of files from the user before they are attached
 };
 
 /// The program works on a private working copy of the user's file, attached through the session. The
@@ -53,9 +58,14 @@ public:
     bool connect();
     /// Rolls back and detaches; optionally deletes the working file. Unsaved changes are lost.
     void disconnect(bool deleteWorkingFile) noexcept;
-    /// Picks the next free working-file name (numbered from 1) and makes it the working path.
+    /// Picks the next free working-file name (numbered from 1) and makes it the working path. This object
+    /// holds the name's owner lock (see WorkingCopies.h) until the file is removed through it or it ends.
     std::filesystem::path makeWorkingPath();
-    /// A new working path holding a copy of `source`. Raises DbError File.
+    /// Removes a working file this object made (not attached) and gives up its owner lock.
+    void removeWorkingFile(const std::filesystem::path& path) noexcept;
+    /// A new working path holding a copy of the user's file `source`, checked (DbFileCheck.h) and not
+    /// attached yet. Raises DbError File when it cannot be copied, NotADatabase when the check refuses it;
+    /// then the copy is gone and the working path is what it was.
     void openCopy(const std::filesystem::path& source);
     /// Writes the captions and commits the main transaction (ending it when `final`).
     void commit(bool final);
@@ -65,18 +75,21 @@ public:
     bool querySave();
     /// Reads the text column length of the attached file.
     void loadStringSize();
-    /// Opens a user file: a working copy, attached, every record selected. `projectOpen` makes it ask
-    /// before replacing a project's database. False when the file is missing or the user declined; raises
-    /// DbError NotADatabase for a file that is no database (the database that was open stays open).
+    /// Opens a user file: a working copy, checked (DbFileCheck.h), attached, every record selected.
+    /// `projectOpen` makes it ask before replacing a project's database. False when the file is missing or
+    /// the user declined; raises DbError NotADatabase for a file that is no database or that the check
+    /// refuses (the database that was open stays open), File when the check cannot run. No working copy
+    /// is left behind by a failure.
     bool openFile(const std::filesystem::path& path, bool projectOpen);
     /// Opens `defaultDbPath` when that file exists (true), otherwise starts an empty database (false; an
     /// unreachable non-empty setting is reported through the observer first).
     bool openDefault(const std::string& defaultDbPath);
     /// Appends the embedded block "DBYH", length (little-endian), database file; re-attaches afterwards.
     void writeEmbedded(std::ostream& out);
-    /// Reads an embedded block at the stream's position into a new working file (not attached yet).
-    /// `streamSize` is the whole file's size. Raises DbError NotADatabase for an unknown tag or a block
-    /// that does not fit, File when the working file cannot be written.
+    /// Reads an embedded block at the stream's position into a new working file (checked, not attached
+    /// yet). `streamSize` is the whole file's size. Raises DbError NotADatabase for an unknown tag, a block
+    /// that does not fit or a database the check refuses, File when the working file cannot be written;
+    /// then no new working file is left.
     void readEmbedded(std::istream& in, std::uint64_t streamSize);
 
     [[nodiscard]] int stringSize() const;
@@ -86,6 +99,12 @@ public:
     [[nodiscard]] const std::filesystem::path& currentFile() const { return m_currentFile; }
 
 private:
+    /// Moves the owner lock of a working file this object named onto the file itself, now that it exists.
+    void adoptWorkingFile(const std::filesystem::path& path);
+    /// Checks the user file's working copy `copy`; on refusal removes it, makes `previous` the working
+    /// path again and raises.
+    void checkCopy(const std::filesystem::path& copy, const std::filesystem::path& previous);
+
     DbConfig m_config;
     DbSession& m_session;
     Events& m_events;
@@ -93,6 +112,12 @@ private:
     std::filesystem::path m_workingPath;
     std::filesystem::path m_currentFile;
     int m_stringSize = -1;
+    /// The owner locks of the working files made here: on the name until the file exists, then on the file.
+    struct OwnerLocks {
+        app::OwnerLock name;
+        app::OwnerLock file;
+    };
+    std::map<std::filesystem::path, OwnerLocks> m_ownerLocks;
 };
 
 } // namespace corvane::db

@@ -54,6 +54,8 @@ public:
     bool DbConnect() { return m_file.connect(); }
     void DbDisconnect(bool deleteWorkingFile) { m_file.disconnect(deleteWorkingFile); }
     std::filesystem::path DbMakeWorkingPath() { return m_file.makeWorkingPath(); }
+    /// Removes a working file this object made (not attached) and gives up its owner lock.
+    void DbRemoveWorkingFile(const std::filesystem::path& path) { m_file.removeWorkingFile(path); }
     void DbOpenCopy(const std::filesystem::path& source) { m_file.openCopy(source); }
     void DbCommit(bool final) { m_file.commit(final); }
     void DbSaveAs(const std::filesystem::path& target) { m_file.saveAs(target); }

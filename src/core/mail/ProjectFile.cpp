@@ -140,10 +140,8 @@ bool ReplaceWithEmbeddedDatabase(db::TDbData& db, std::string_view bytes, size_t
     db.DbDisconnect(false); // the previous working file stays until the new one is attached
     auto restore = [&](const std::string& reason) {
         db.DbDisconnect(false);
-        if (db.WorkingPath() != previous) {
-            std::error_code ec;
-            fs::remove(db.WorkingPath(), ec);
-        }
+        if (db.WorkingPath() != previous)
+            db.DbRemoveWorkingFile(db.WorkingPath());
         db.SetWorkingPath(previous);
         try {
             if (wasAttached)
@@ -168,10 +166,8 @@ bool ReplaceWithEmbeddedDatabase(db::TDbData& db, std::string_view bytes, size_t
     } catch (const std::exception& e) {
         return restore(std::string("The embedded database cannot be attached: ") + e.what());
     }
-    if (!previous.empty() && previous != db.WorkingPath()) {
-        std::error_code ec;
-        fs::remove(previous, ec);
-    }
+    if (!previous.empty() && previous != db.WorkingPath())
+        db.DbRemoveWorkingFile(previous);
     return true;
 }
 

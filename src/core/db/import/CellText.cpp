@@ -9,6 +9,11 @@
 
 namespace corvane::db {
 
+std::string WorksheetTextTooLarge(const std::string& file) {
+    return "The worksheet is too large to import: " + file + " (more than " +
+           std::to_string(MaxWorksheetTextBytes >> 20) + " MiB of text)";
+}
+
 std::string NumberCellText(double value) {
     if (!std::isfinite(value))
         return {};

@@ -18,6 +18,9 @@ constexpr std::size_t MaxCellTextBytes = std::size_t{1} << 20;
 /// in many cells could otherwise make gigabytes of a small file.
 constexpr std::size_t MaxWorksheetTextBytes = std::size_t{512} << 20;
 
+/// The message of a worksheet that gives more than MaxWorksheetTextBytes of text.
+[[nodiscard]] std::string WorksheetTextTooLarge(const std::string& file);
+
 /// Appends spreadsheet text with its "_xHHHH_" escapes (characters XML cannot carry, and "_x005F_" for
 /// "_") decoded; an unpaired surrogate becomes U+FFFD.
 void AppendUnescaped(std::string& out, std::string_view text);

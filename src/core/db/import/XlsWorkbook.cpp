@@ -195,6 +195,22 @@ ImportRows XlsWorkbook::readSheet(const std::string& sheetName) const {
                                          : DateCellText(number, date->second, m_formats.date1904);
     };
 
+    // The text the cells give is counted before anything is copied: one long shared string in many cells
+    // would make gigabytes of a small file.
+    auto isText = [](unsigned char type) {
+        return type == FREEXL_CELL_TEXT || type == FREEXL_CELL_SST_TEXT || type == FREEXL_CELL_DATE ||
+               type == FREEXL_CELL_DATETIME || type == FREEXL_CELL_TIME;
+    };
+    std::size_t textBytes = 0;
+    for (unsigned r = top; r < bottom; ++r) {
+        for (unsigned c = left; c < right; ++c) {
+            if (cellAt(r, c, value) && isText(value.type) && value.value.text_value)
+                textBytes += std::strlen(value.value.text_value);
+        }
+        if (textBytes > MaxWorksheetTextBytes)
+            throw ImportError(WorksheetTextTooLarge(m_file));
+    }
+
     ImportRows result(bottom - top, std::vector<std::string>(right - left));
     for (unsigned r = top; r < bottom; ++r) {
         std::vector<std::string>& row = result[r - top];

@@ -14,6 +14,11 @@ namespace {
 /// part's size, and these parts are small in any real workbook.
 constexpr zip_uint64_t MaxPartSize = zip_uint64_t{32} << 20;
 
+std::string tooLarge(const std::string& file, const std::string& part, std::uint64_t limit) {
+    return "The spreadsheet file is too large to import: " + file + " (" + part + " expands to more than " +
+           std::to_string(limit >> 20) + " MiB)";
+}
+
 std::string_view LocalName(const char* name) {
     std::string_view n(name);
     const std::size_t colon = n.rfind(':');
@@ -42,33 +47,38 @@ XlsxPackage::~XlsxPackage() {
 
 std::optional<std::string> XlsxPackage::read(const std::string& partName) const {
     std::string data;
-    const bool found = stream(partName, [&](std::string_view piece) {
-        if (data.size() + piece.size() > MaxPartSize)
-            throw ImportError("The spreadsheet file is too large to import: " + m_file + " (" + partName +
-                              " holds more than " + std::to_string(MaxPartSize >> 20) + " MiB)");
-        data.append(piece);
-    });
+    const bool found = stream(
+        partName, [&](std::string_view piece) { data.append(piece); }, MaxPartSize);
     if (!found)
         return std::nullopt;
     return data;
 }
 
-bool XlsxPackage::stream(const std::string& partName,
-                         const std::function<void(std::string_view)>& sink) const {
+bool XlsxPackage::stream(const std::string& partName, const std::function<void(std::string_view)>& sink,
+                         std::uint64_t limit) const {
     const zip_int64_t index = zip_name_locate(m_zip, partName.c_str(), ZIP_FL_NOCASE);
     if (index < 0)
         return false;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(m_zip, static_cast<zip_uint64_t>(index), 0, &stat) == 0 &&
+        (stat.valid & ZIP_STAT_SIZE) && stat.size > limit)
+        throw ImportError(tooLarge(m_file, partName, limit));
     zip_file_t* zf = zip_fopen_index(m_zip, static_cast<zip_uint64_t>(index), 0);
     if (!zf)
         throw ImportError("The spreadsheet file is damaged: " + m_file);
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> owner(zf, zip_fclose);
     std::string buffer(std::size_t{1} << 16, '\0');
+    std::uint64_t total = 0; // the package's stated size may lie
     for (;;) {
         const zip_int64_t got = zip_fread(zf, buffer.data(), buffer.size());
         if (got < 0)
             throw ImportError("The spreadsheet file is damaged: " + m_file);
         if (got == 0)
             break;
+        total += static_cast<std::uint64_t>(got);
+        if (total > limit)
+            throw ImportError(tooLarge(m_file, partName, limit));
         sink(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
     }
     return true;

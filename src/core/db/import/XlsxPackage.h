@@ -1,6 +1,7 @@
 #pragma once
 // The zip package of an .xlsx file: its parts and the relationships between them.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -13,6 +14,10 @@
 struct zip;
 
 namespace corvane::db {
+
+/// The most bytes any part of a package may inflate to when it is streamed (a worksheet of a million
+/// recipients takes a few hundred MiB); parts read whole have a lower bound.
+constexpr std::uint64_t MaxStreamedPartBytes = std::uint64_t{1} << 30;
 
 /// An open .xlsx (Open Packaging) file. Owns the zip handle. Part names are used without the leading
 /// "/", and compared without regard to case as the packaging rules say. Throws ImportError when the file is
@@ -28,8 +33,10 @@ public:
     [[nodiscard]] std::optional<std::string> read(const std::string& partName) const;
 
     /// Hands the bytes of part `partName` to `sink` in pieces, without holding the whole part. False when
-    /// the package has no such part.
-    bool stream(const std::string& partName, const std::function<void(std::string_view)>& sink) const;
+    /// the package has no such part. Throws ImportError, before the first piece when the package says so
+    /// and otherwise as soon as it shows, when the part inflates to more than `limit` bytes.
+    bool stream(const std::string& partName, const std::function<void(std::string_view)>& sink,
+                std::uint64_t limit = MaxStreamedPartBytes) const;
 
     /// Parses part `partName` as XML into `doc`, keeping the text in `buffer` (the document points into
     /// it). False when the part is missing; throws ImportError when it is not well-formed.

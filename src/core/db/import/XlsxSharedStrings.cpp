@@ -64,6 +64,9 @@ void XlsxSharedStrings::text(std::string_view raw, bool cdata) {
 }
 
 void XlsxSharedStrings::finishItem() {
+    if (m_ends.size() >= MaxSharedStrings)
+        throw ImportError("The spreadsheet file is too large to import: it holds more than " +
+                          std::to_string(MaxSharedStrings) + " shared strings");
     if (m_text.size() + m_item.size() + sizeof(std::uint32_t) * (m_ends.size() + 1) > m_limit)
         throw ImportError("The spreadsheet file is too large to import: its shared strings take more than " +
                           std::to_string(m_limit >> 20) + " MiB");

@@ -11,14 +11,19 @@
 
 namespace corvane::db {
 
-/// The most memory the shared strings of a workbook may take (their text and 4 bytes for each).
-constexpr std::size_t MaxSharedStringBytes = std::size_t{256} << 20;
+/// The most memory the shared strings of a workbook may take (their text and 4 bytes for each): room for
+/// a million recipients' distinct addresses and names many times over.
+constexpr std::size_t MaxSharedStringBytes = std::size_t{128} << 20;
+/// The most shared strings a workbook may hold.
+constexpr std::size_t MaxSharedStrings = 8'000'000;
+/// The most the shared-string part may inflate to: its text with the markup around it.
+constexpr std::uint64_t MaxSharedStringPartBytes = std::uint64_t{256} << 20;
 
 /// Reads the shared string table (<sst>) fed in pieces and keeps each string item's text: its plain text
 /// or its rich-text runs, "_xHHHH_" escapes decoded, without the phonetic readings that Japanese text may
 /// carry. The texts are kept back to back, so a table of millions of short strings stays small. feed()
-/// throws ImportError when the strings take more than `limit` bytes or one of them more than
-/// MaxCellTextBytes.
+/// throws ImportError when the strings take more than `limit` bytes, there are more than MaxSharedStrings
+/// or one of them holds more than MaxCellTextBytes.
 class XlsxSharedStrings : public XlsxXmlStream {
 public:
     explicit XlsxSharedStrings(std::size_t limit = MaxSharedStringBytes) : m_limit(limit) {}

@@ -70,7 +70,9 @@ XlsxWorkbook::XlsxWorkbook(const std::filesystem::path& file) : m_package(file),
 XlsxSharedStrings XlsxWorkbook::readSharedStrings() const {
     XlsxSharedStrings strings;
     if (!m_sharedStringsPart.empty())
-        (void)m_package.stream(m_sharedStringsPart, [&](std::string_view piece) { strings.feed(piece); });
+        (void)m_package.stream(
+            m_sharedStringsPart, [&](std::string_view piece) { strings.feed(piece); },
+            MaxSharedStringPartBytes);
     return strings;
 }
 
@@ -115,10 +117,7 @@ ImportRows XlsxWorkbook::readSheet(const std::string& sheetName) const {
             throw ImportError("The spreadsheet file is damaged: " + m_file + " (" + part + ")");
     };
 
-    auto tooMuchText = [&] {
-        return ImportError("The worksheet is too large to import: " + m_file + " (more than " +
-                           std::to_string(MaxWorksheetTextBytes >> 20) + " MiB of text)");
-    };
+    auto tooMuchText = [&] { return ImportError(WorksheetTextTooLarge(m_file)); };
 
     // The used range: from the first to the last row and column that hold a cell. The shared strings
     // the cells use are counted here already, so that a few long ones used in many cells stop the

@@ -1,0 +1,75 @@
+#include "db/DbFileCheck.h"
+
+#include "app/ChildProcess.h"
+#include "app/Folders.h"
+#include "db/DbError.h"
+
+#include <csignal>
+#include <cstring>
+#include <system_error>
+
+namespace corvane::db {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int CheckerSound = 0;
+constexpr int CheckerProblems = 3;
+constexpr int CheckerUsage = 2;
+constexpr std::size_t MaxDetail = 2000;
+
+std::string seconds(std::chrono::milliseconds limit) {
+    return std::to_string((limit.count() + 999) / 1000);
+}
+
+} // namespace
+
+std::chrono::milliseconds CheckTimeLimit(std::uint64_t bytes, std::chrono::milliseconds base) {
+    constexpr std::uint64_t MillisecondsPerSecond = 1000;
+    return base + std::chrono::milliseconds(bytes * MillisecondsPerSecond / CheckBytesPerSecond);
+}
+
+void CheckUserDatabaseFile(const fs::path& file, const DbCheckSettings& settings,
+                           const std::string& password) {
+    fs::path checker = settings.checker;
+    if (checker.empty())
+        checker = app::currentExecutablePath().parent_path() / CheckerProgramName;
+    std::error_code ec;
+    if (!fs::is_regular_file(checker, ec))
+        throw DbError(DbErrorKind::File, "The database checker " + checker.string() + " is missing");
+    const auto size = fs::file_size(file, ec);
+    const auto limit = CheckTimeLimit(ec ? 0 : size, settings.baseTime);
+    const auto outcome = app::RunChild(checker, {fs::absolute(file).string()}, password + "\n", limit);
+    std::string detail = outcome.output.substr(0, MaxDetail);
+    while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' '))
+        detail.pop_back();
+    using End = app::ChildOutcome::End;
+    switch (outcome.end) {
+    case End::Exited:
+        if (outcome.exitCode == CheckerSound || outcome.exitCode == CheckerProblems)
+            return;
+        if (outcome.exitCode == CheckerUsage)
+            throw DbError(DbErrorKind::File, "The database checker could not be run", detail);
+        // Anything else is the engine ending the process (a sanitizer's report, an exit of its own).
+        throw DbError(DbErrorKind::NotADatabase,
+                      "The file is damaged: the database engine crashed while reading it (exit status " +
+                          std::to_string(outcome.exitCode) + ")",
+                      detail);
+    case End::Signalled:
+        throw DbError(DbErrorKind::NotADatabase,
+                      "The file is damaged: the database engine crashed while reading it (" +
+                          std::string(::strsignal(outcome.signal)) + ")",
+                      detail);
+    case End::TimedOut:
+        throw DbError(DbErrorKind::NotADatabase,
+                      "The file is damaged: the database engine did not finish reading it within " +
+                          seconds(limit) + " seconds",
+                      detail);
+    case End::NotStarted:
+        break;
+    }
+    throw DbError(DbErrorKind::File, "The database checker could not be run", detail);
+}
+
+} // namespace corvane::db

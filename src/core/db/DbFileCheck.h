@@ -1,0 +1,39 @@
+#pragma once
+// The check of a database file from the user before the engine attaches it in our process: the engine
+// crashes or hangs on some damaged files instead of reporting an error, so a separate process of ours
+// (corvane-dbcheck) reads the file first under a time limit.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace corvane::db {
+
+/// The checker program's file name; it lies beside the program's executable.
+inline constexpr const char* CheckerProgramName = "corvane-dbcheck";
+
+/// Where the checker is and how long it may take.
+struct DbCheckSettings {
+    std::filesystem::path checker; ///< empty: CheckerProgramName beside the running executable
+    /// The time any file may take; every byte adds time at CheckBytesPerSecond (see CheckTimeLimit).
+    std::chrono::milliseconds baseTime{std::chrono::seconds(10)};
+};
+
+/// The slowest reading speed the check allows for: a file of 1 GiB may take 1024 s beyond the base time.
+/// The check (full validation, then every record) read a 257 MiB file of 1,000,000 records in 28 s on a
+/// busy two-core machine (db_check_bench), about 9 MiB/s: a sound file ends far within its limit and
+/// only a hang reaches it.
+inline constexpr std::uint64_t CheckBytesPerSecond = 1024 * 1024;
+
+/// How long the check of a file of `bytes` may run: `base` plus one second per CheckBytesPerSecond.
+[[nodiscard]] std::chrono::milliseconds CheckTimeLimit(std::uint64_t bytes, std::chrono::milliseconds base);
+
+/// Reads `file` in a child process (the database `password` goes to it on its standard input). Returns
+/// normally when the engine read it to the end, even when it reported errors (the engine then reports them in
+/// our process too, where they are handled). Raises DbError NotADatabase when the engine crashed on the file
+/// or did not finish within the limit, File when the checker cannot be found or started.
+void CheckUserDatabaseFile(const std::filesystem::path& file, const DbCheckSettings& settings,
+                           const std::string& password);
+
+} // namespace corvane::db

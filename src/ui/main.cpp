@@ -2,11 +2,13 @@
 #include "CCorvaneDlg.h"
 #include "app/Folders.h"
 #include "app/SignalWatcher.h"
+#include "db/WorkingCopies.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
+#include <QStringList>
 #include <clocale>
 #include <iostream>
 
@@ -61,8 +63,20 @@ int main(int argc, char** argv) {
         QMessageBox::critical(nullptr, "Corvane", QString::fromStdString(e.what()));
         return 1;
     }
+    // What runs that were killed left behind: their temporary folders go, their working databases are
+    // kept aside and named once (they may hold unsaved work; a run journal's copy is left for recovery).
+    const corvane::db::LeftoverReport leftovers =
+        corvane::db::SweepLeftovers(corvane::app::folders(), std::chrono::system_clock::now());
     CCorvaneDlg window;
     mainWindow = &window;
     window.show();
+    if (!leftovers.keptCopies.empty()) {
+        QStringList kept;
+        for (const auto& copy : leftovers.keptCopies)
+            kept << QString::fromStdString(copy.string());
+        QMessageBox::information(&window, "Corvane",
+                                 "Working databases of a session that did not end normally were kept:\n" +
+                                     kept.join("\n"));
+    }
     return app.exec();
 }

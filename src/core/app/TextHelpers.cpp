@@ -166,4 +166,27 @@ std::string FillIn(std::string_view text, std::initializer_list<std::string_view
     return out;
 }
 
+std::string Utf16LeToUtf8(std::string_view bytes) {
+    constexpr char32_t kReplacement = 0xFFFD;
+    const std::size_t n = bytes.size() / 2;
+    auto unit = [&](std::size_t i) {
+        return static_cast<char32_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                     (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    };
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const char32_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
+            AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
+            ++i;
+        } else {
+            AppendUtf8(out, u >= 0xD800 && u <= 0xDFFF ? kReplacement : u);
+        }
+    }
+    if (bytes.size() % 2 != 0)
+        AppendUtf8(out, kReplacement);
+    return out;
+}
+
 } // namespace corvane::app

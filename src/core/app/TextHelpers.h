@@ -43,4 +43,8 @@ inline constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
 /// Appends the UTF-8 form of `codePoint`; a surrogate or a value beyond U+10FFFF becomes U+FFFD.
 void AppendUtf8(std::string& out, char32_t codePoint);
 
+/// The UTF-8 form of UTF-16 little-endian `bytes`: a surrogate without its partner becomes U+FFFD, and so
+/// does an odd last byte.
+[[nodiscard]] std::string Utf16LeToUtf8(std::string_view bytes);
+
 } // namespace corvane::app

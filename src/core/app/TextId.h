@@ -10,6 +10,14 @@ inline constexpr int UnknownErrorCode = 288; ///< "Unknown error code %08x (%d)"
 // the default captions of the merge fields: position p (1 to 24) has text FieldCaptionBase + p
 inline constexpr int FieldCaptionBase = 2000;
 
+// the main window
+inline constexpr int ProgramName = 466;       ///< "Corvane"
+inline constexpr int UntitledMail = 468;      ///< "Untitled"
+inline constexpr int StatusStringSize = 469;  ///< "The field's set length is %d symbols. "
+inline constexpr int StatusRecordCount = 470; ///< "There are %d items in the database."
+inline constexpr int StatusAttachments = 471; ///< "There are %d attachments."
+inline constexpr int StatusHtmlFiles = 472;   ///< "There are %d HTML files."
+
 // files and the project database
 inline constexpr int ReplaceExistingFile = 129;    ///< "This file already exists. Do you want to replace it?"
 inline constexpr int ReplaceProjectDatabase = 132; ///< "Do you want to replace the current project database?"

@@ -77,23 +77,7 @@ std::string ReadUtf16String(ByteCursor& in) {
         if (n == 0xFFFF)
             n = in.u32le("an automatic text");
     }
-    std::string_view raw = in.bytes(n * 2, "an automatic text");
-    std::string out;
-    out.reserve(raw.size() / 2);
-    auto unit = [&](size_t i) {
-        return static_cast<char32_t>(static_cast<unsigned char>(raw[2 * i]) |
-                                     (static_cast<unsigned char>(raw[2 * i + 1]) << 8));
-    };
-    for (size_t i = 0; i < n; ++i) {
-        char32_t u = unit(i);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
-            app::AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
-            ++i;
-        } else {
-            app::AppendUtf8(out, u >= 0xD800 && u <= 0xDFFF ? Replacement : u);
-        }
-    }
-    return out;
+    return app::Utf16LeToUtf8(in.bytes(n * 2, "an automatic text"));
 }
 
 void WriteAutomaticTextBlock(ByteWriter& out, const AutomaticTexts& texts) {

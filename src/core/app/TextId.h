@@ -11,12 +11,15 @@ inline constexpr int UnknownErrorCode = 288; ///< "Unknown error code %08x (%d)"
 inline constexpr int FieldCaptionBase = 2000;
 
 // the main window
-inline constexpr int ProgramName = 466;       ///< "Corvane"
-inline constexpr int UntitledMail = 468;      ///< "Untitled"
-inline constexpr int StatusStringSize = 469;  ///< "The field's set length is %d symbols. "
-inline constexpr int StatusRecordCount = 470; ///< "There are %d items in the database."
-inline constexpr int StatusAttachments = 471; ///< "There are %d attachments."
-inline constexpr int StatusHtmlFiles = 472;   ///< "There are %d HTML files."
+inline constexpr int ProgramName = 466;          ///< "Corvane"
+inline constexpr int UntitledMail = 468;         ///< "Untitled"
+inline constexpr int StatusStringSize = 469;     ///< "The field's set length is %d symbols. "
+inline constexpr int StatusRecordCount = 470;    ///< "There are %d items in the database."
+inline constexpr int StatusAttachments = 471;    ///< "There are %d attachments."
+inline constexpr int StatusHtmlFiles = 472;      ///< "There are %d HTML files."
+inline constexpr int NoDatabaseFileOpened = 518; ///< "No *.klb file has been opened. ..."
+inline constexpr int NoDefaultDatabase = 519;    ///< "Do not load default database on startup."
+inline constexpr int DefaultDatabaseSet = 520;   ///< "The database \"%1%!\" has been set as the default!"
 
 // files and the project database
 inline constexpr int ReplaceExistingFile = 129;    ///< "This file already exists. Do you want to replace it?"

@@ -1,5 +1,7 @@
 // The main window's texts about its mail, and a text file read into the plain-text body.
 #include "mail/MainWindowTexts.h"
+#include "app/FolderHelpers.h"
+#include "mail/HtmlBody.h"
 #include "mail/TextFileBody.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +43,7 @@ TEST(MainWindowTextsTest, TitleStatusAndNewRecipient) {
     EXPECT_EQ(NewMailRecipient(3, captions), "") << "a field beyond the captions gives no tag";
 }
 
-class TextFileBodyTest : public ::testing::Test {
+class MainWindowFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_folder = fs::temp_directory_path() / ("corvane-textbody-" + std::to_string(std::random_device{}()));
@@ -56,7 +58,7 @@ protected:
     fs::path m_folder;
 };
 
-TEST_F(TextFileBodyTest, TheMarkDecidesTheEncodingAndPlainTextGetsCrLfLines) {
+TEST_F(MainWindowFilesTest, TheMarkDecidesTheEncodingAndPlainTextGetsCrLfLines) {
     struct Row {
         const char* name;
         std::string bytes;
@@ -84,10 +86,37 @@ TEST_F(TextFileBodyTest, TheMarkDecidesTheEncodingAndPlainTextGetsCrLfLines) {
     }
 }
 
-TEST_F(TextFileBodyTest, AFileThatCannotBeReadIsNamedInTheMessage) {
+TEST_F(MainWindowFilesTest, AFileThatCannotBeReadIsNamedInTheMessage) {
     const TextFileBody missing = ReadTextFileBody(m_folder / "missing.txt");
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(missing.message.find("missing.txt"), std::string::npos) << missing.message;
     const TextFileBody folder = ReadTextFileBody(m_folder);
     EXPECT_FALSE(folder.ok) << "a folder is no text file";
+}
+
+TEST_F(MainWindowFilesTest, DeletingTheHtmlBodyEmptiesTheMailAndBothPreviewFolders) {
+    corvane::app::Folders folders;
+    folders.temp = m_folder / "temp";
+    folders.data = m_folder / "data";
+    corvane::app::EnsureWorkFolders(folders);
+    for (const fs::path& folder :
+         {corvane::app::MainPreviewFolder(folders), corvane::app::WizardPreviewFolder(folders)}) {
+        std::ofstream(folder / "index.html") << "<p>x</p>";
+        std::ofstream(folder / "logo.png") << "png";
+    }
+    fs::path page = m_folder / "shown.html";
+    std::ofstream(page) << "<p>x</p>";
+    MailDocument mail;
+    mail.htmlTemplate = "Spring";
+    mail.htmlFileList = {"index.html", "logo.png"};
+    mail.textBody = "stays";
+
+    DeleteHtmlBody(mail, folders, page);
+    EXPECT_FALSE(mail.HasHtmlBody());
+    EXPECT_TRUE(mail.htmlFileList.empty());
+    EXPECT_EQ(mail.textBody, "stays");
+    EXPECT_TRUE(corvane::app::ListFolderFiles(corvane::app::MainPreviewFolder(folders)).empty());
+    EXPECT_TRUE(corvane::app::ListFolderFiles(corvane::app::WizardPreviewFolder(folders)).empty());
+    EXPECT_FALSE(fs::exists(m_folder / "shown.html"));
+    EXPECT_TRUE(page.empty());
 }

@@ -1,8 +1,8 @@
 // corvane: the window program.
-#include "CCorvaneDlg.h"
 #include "app/Folders.h"
 #include "app/SignalWatcher.h"
 #include "db/WorkingCopies.h"
+#include "main/CCorvaneDlg.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,5 +1,5 @@
 // The main window opens with its title and closes.
-#include "CCorvaneDlg.h"
+#include "main/CCorvaneDlg.h"
 
 #include <QtTest>
 

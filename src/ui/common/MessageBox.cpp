@@ -1,0 +1,100 @@
+#include "common/MessageBox.h"
+
+#include "app/TextId.h"
+#include "common/UiText.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <deque>
+
+namespace corvane::ui {
+
+namespace {
+
+// Touched only on the UI thread.
+std::deque<QMessageBox::StandardButton>& NextAnswers() {
+    static std::deque<QMessageBox::StandardButton> answers;
+    return answers;
+}
+QStringList& ShownTexts() {
+    static QStringList texts;
+    return texts;
+}
+bool& AnswerAllWithDefault() {
+    static bool on = false;
+    return on;
+}
+
+QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+                                 const QString& text, QMessageBox::StandardButtons buttons,
+                                 QMessageBox::StandardButton defaultButton) {
+    ShownTexts() << text;
+    if (!NextAnswers().empty()) {
+        const QMessageBox::StandardButton answer = NextAnswers().front();
+        NextAnswers().pop_front();
+        return answer;
+    }
+    if (AnswerAllWithDefault())
+        return defaultButton;
+    QMessageBox box(icon, caption, text, buttons, parent);
+    box.setObjectName("messageBox");
+    if (defaultButton != QMessageBox::NoButton) {
+        box.setDefaultButton(defaultButton);
+        if (buttons.testFlag(defaultButton))
+            box.setEscapeButton(defaultButton);
+    }
+    const int result = box.exec();
+    return static_cast<QMessageBox::StandardButton>(result);
+}
+
+} // namespace
+
+QMessageBox::StandardButton MessageBox::ask(QWidget* parent, const QString& caption, const QString& text,
+                                            QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton,
+                                            QMessageBox::Icon icon) {
+    return Show(parent, icon, caption, text, buttons, defaultButton);
+}
+
+bool MessageBox::askYesNo(QWidget* parent, int captionId, int textId) {
+    return ask(parent, UiText(captionId), UiText(textId), QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+               QMessageBox::Information) == QMessageBox::Yes;
+}
+
+void MessageBox::inform(QWidget* parent, const QString& caption, const QString& text) {
+    QApplication::beep();
+    Show(parent, QMessageBox::Information, caption, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void MessageBox::inform(QWidget* parent, int captionId, int textId) {
+    inform(parent, UiText(captionId), UiText(textId));
+}
+
+void MessageBox::warn(QWidget* parent, const QString& caption, const QString& text) {
+    Show(parent, QMessageBox::Warning, caption, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void MessageBox::notYetAvailable(QWidget* parent, const QString& command) {
+    inform(parent, UiText(app::text::ProgramName),
+           QStringLiteral("\"%1\" is not available yet in this version of Corvane.").arg(command));
+}
+
+void MessageBox::setNextAnswer(QMessageBox::StandardButton answer) {
+    NextAnswers().push_back(answer);
+}
+
+void MessageBox::setAnswerAllWithDefault(bool on) {
+    AnswerAllWithDefault() = on;
+}
+
+QStringList MessageBox::takeShownTexts() {
+    QStringList texts;
+    texts.swap(ShownTexts());
+    return texts;
+}
+
+int MessageBox::pendingAnswers() {
+    return static_cast<int>(NextAnswers().size());
+}
+
+} // namespace corvane::ui

@@ -1,0 +1,45 @@
+#pragma once
+// Every message box of the window program goes through here, so that tests can answer a box before it
+// is shown and see what it said.
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace corvane::ui {
+
+/// Message boxes: questions, information and warnings, with texts from the string table or given.
+class MessageBox {
+public:
+    /// Asks a question; returns the button the user chose (`defaultButton` for Escape or the close box
+    /// when it is among `buttons`, else the last of them).
+    static QMessageBox::StandardButton ask(QWidget* parent, const QString& caption, const QString& text,
+                                           QMessageBox::StandardButtons buttons = QMessageBox::Yes |
+                                                                                  QMessageBox::No,
+                                           QMessageBox::StandardButton defaultButton = QMessageBox::No,
+                                           QMessageBox::Icon icon = QMessageBox::Question);
+    /// Yes/No question with string-table texts, "No" as the default; true on "Yes".
+    static bool askYesNo(QWidget* parent, int captionId, int textId);
+    /// Information (beeps first).
+    static void inform(QWidget* parent, const QString& caption, const QString& text);
+    static void inform(QWidget* parent, int captionId, int textId);
+    /// A warning.
+    static void warn(QWidget* parent, const QString& caption, const QString& text);
+    /// A command whose window is not built yet says so.
+    static void notYetAvailable(QWidget* parent, const QString& command);
+
+    // For tests.
+    /// The next box is not shown and gives `answer` (queued: one answer per box, in order).
+    static void setNextAnswer(QMessageBox::StandardButton answer);
+    /// Every box that would be answered without being shown (tests only): unanswered boxes then give
+    /// their default button instead of waiting for a user.
+    static void setAnswerAllWithDefault(bool on);
+    /// The texts of the boxes asked or shown since the last call, oldest first; the list is emptied.
+    [[nodiscard]] static QStringList takeShownTexts();
+    /// The number of answers queued and not used yet.
+    [[nodiscard]] static int pendingAnswers();
+};
+
+} // namespace corvane::ui

@@ -1,0 +1,28 @@
+#pragma once
+// The field window: one button per merge field; a click hands the field's merge tag to the main window.
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+namespace corvane::ui {
+
+/// A tool window beside the main window listing the merge fields. The main window puts the tag of a
+/// clicked button into the control that last had the focus.
+class d_FieldShow : public QWidget {
+    Q_OBJECT
+public:
+    explicit d_FieldShow(QWidget* parent = nullptr);
+
+    /// Labels the buttons with the 24 field captions (the 20 database fields, "Date", "Text 1" to "Text 3").
+    void setCaptions(const std::vector<std::string>& captions);
+
+signals:
+    /// A button was clicked: "[[" + caption + "]]" (already on the clipboard).
+    void tagChosen(const QString& tag);
+    /// The user closed the window.
+    void closed();
+};
+
+} // namespace corvane::ui

@@ -56,8 +56,11 @@ void ApplyTemplateCaptions(db::TDbData& db, const FieldCaptions& captions);
 /// The user's template folder: "Template" in the data folder.
 [[nodiscard]] std::filesystem::path TemplateFolder(const std::filesystem::path& dataFolder);
 
-/// The names of the templates in `folder`: every plain file whose name ends in ".klt" (any letter case),
-/// without that ending, in the order the file system returns them.
+/// The template files of `folder`: every plain file whose name ends in ".klt" (any letter case), in the
+/// order the file system returns them.
+[[nodiscard]] std::vector<std::filesystem::path> ListTemplateFiles(const std::filesystem::path& folder);
+
+/// The names of the templates in `folder`: the files of ListTemplateFiles without their ending.
 [[nodiscard]] std::vector<std::string> ListTemplates(const std::filesystem::path& folder);
 
 /// The file of template `name` in `folder` (the name with ".klt"); nullopt for an empty name or one holding

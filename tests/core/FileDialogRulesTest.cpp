@@ -1,5 +1,6 @@
 // The rules of the template, automatic-text and attachment-allocation dialogs: the template list and its
 // Delete, the Save As Template questions, the automatic-text form and the allocation form.
+#include "mail/TemplateFile.h"
 #include "mail/TemplateSaveFlow.h"
 #include "mail/TemplateSelection.h"
 #include "merge/AutomaticTextForm.h"
@@ -84,7 +85,7 @@ TEST_F(TemplateFolderTest, DeleteSelectsTheLineNowAtTheSamePosition) {
     }
 }
 
-TEST_F(TemplateFolderTest, DeleteKeepsTheLetterCaseOfTheEndingAndAFailureChangesNothing) {
+TEST_F(TemplateFolderTest, AnEndingInOtherLettersIsFoundAndDeletedAndAFailedDeleteChangesNothing) {
     makeFile("Upper.KLT");
     makeFile("Gone.klt");
     mail::TemplateSelection list(folder);
@@ -92,6 +93,8 @@ TEST_F(TemplateFolderTest, DeleteKeepsTheLetterCaseOfTheEndingAndAFailureChanges
         return static_cast<std::size_t>(std::find(list.names().begin(), list.names().end(), name) -
                                         list.names().begin());
     };
+    EXPECT_EQ(mail::TemplatePath(folder, "Upper"), folder / "Upper.KLT") << "a listed template can be loaded";
+    EXPECT_EQ(mail::TemplatePath(folder, "New"), folder / "New.klt");
     list.select(line("Upper"));
     ASSERT_TRUE(list.deleteSelected());
     EXPECT_FALSE(fs::exists(folder / "Upper.KLT"));

@@ -86,7 +86,16 @@ std::vector<std::string> ListTemplates(const fs::path& folder) {
 std::optional<fs::path> TemplatePath(const fs::path& folder, std::string_view name) {
     if (name.empty() || name.find('/') != std::string_view::npos || name.find('\0') != std::string_view::npos)
         return std::nullopt;
-    return folder / (std::string(name) + ".klt");
+    fs::path exact = folder / (std::string(name) + ".klt");
+    std::error_code ec;
+    if (fs::exists(exact, ec))
+        return exact;
+    for (const fs::path& file : ListTemplateFiles(folder)) {
+        const std::string fileName = file.filename().string();
+        if (fileName.size() == name.size() + 4 && fileName.compare(0, name.size(), name) == 0)
+            return file;
+    }
+    return exact;
 }
 
 } // namespace corvane::mail

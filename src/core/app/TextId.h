@@ -30,6 +30,12 @@ inline constexpr int SaveProjectChanges = 156;     ///< "Do you want to save you
 
 inline constexpr int DatabaseNotCreated = 647; ///< the database could not be created
 
+// mail templates
+inline constexpr int OverwriteTemplate =
+    137; ///< "A file with this name already exists. Do wish to overwrite it?"
+inline constexpr int DeleteTemplateCaption = 655;  ///< "Delete Template"
+inline constexpr int DeleteTemplateQuestion = 656; ///< "Are you sure you want to delete this template?"
+
 // the recipient database's clean-up and import
 inline constexpr int DuplicatesDeleted = 419;    ///< "Duplicate data has been deleted."
 inline constexpr int NoDuplicatesFound = 426;    ///< "No duplicate data found."

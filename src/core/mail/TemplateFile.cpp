@@ -55,8 +55,8 @@ fs::path TemplateFolder(const fs::path& dataFolder) {
     return dataFolder / "Template";
 }
 
-std::vector<std::string> ListTemplates(const fs::path& folder) {
-    std::vector<std::string> names;
+std::vector<fs::path> ListTemplateFiles(const fs::path& folder) {
+    std::vector<fs::path> files;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code fileError;
@@ -69,7 +69,16 @@ std::vector<std::string> ListTemplates(const fs::path& folder) {
         for (char& c : ending)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (ending == ".klt")
-            names.push_back(name.substr(0, name.size() - 4));
+            files.push_back(it->path());
+    }
+    return files;
+}
+
+std::vector<std::string> ListTemplates(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::path& file : ListTemplateFiles(folder)) {
+        const std::string name = file.filename().string();
+        names.push_back(name.substr(0, name.size() - 4));
     }
     return names;
 }
@@ -77,7 +86,16 @@ std::vector<std::string> ListTemplates(const fs::path& folder) {
 std::optional<fs::path> TemplatePath(const fs::path& folder, std::string_view name) {
     if (name.empty() || name.find('/') != std::string_view::npos || name.find('\0') != std::string_view::npos)
         return std::nullopt;
-    return folder / (std::string(name) + ".klt");
+    fs::path exact = folder / (std::string(name) + ".klt");
+    std::error_code ec;
+    if (fs::exists(exact, ec))
+        return exact;
+    for (const fs::path& file : ListTemplateFiles(folder)) {
+        const std::string fileName = file.filename().string();
+        if (fileName.size() == name.size() + 4 && fileName.compare(0, name.size(), name) == 0)
+            return file;
+    }
+    return exact;
 }
 
 } // namespace corvane::mail

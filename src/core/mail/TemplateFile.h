@@ -56,11 +56,16 @@ void ApplyTemplateCaptions(db::TDbData& db, const FieldCaptions& captions);
 /// The user's template folder: "Template" in the data folder.
 [[nodiscard]] std::filesystem::path TemplateFolder(const std::filesystem::path& dataFolder);
 
-/// The names of the templates in `folder`: every plain file whose name ends in ".klt" (any letter case),
-/// without that ending, in the order the file system returns them.
+/// The template files of `folder`: every plain file whose name ends in ".klt" (any letter case), in the
+/// order the file system returns them.
+[[nodiscard]] std::vector<std::filesystem::path> ListTemplateFiles(const std::filesystem::path& folder);
+
+/// The names of the templates in `folder`: the files of ListTemplateFiles without their ending.
 [[nodiscard]] std::vector<std::string> ListTemplates(const std::filesystem::path& folder);
 
-/// The file of template `name` in `folder` (the name with ".klt"); nullopt for an empty name or one holding
+/// The file of template `name` in `folder`: the name with ".klt", or the listed file of that name whose
+/// ending is written in other letters ("Offer.KLT") when only that one exists, so that every listed
+/// template can be loaded and is replaced rather than doubled. Nullopt for an empty name or one holding
 /// "/" or a NUL, which could otherwise reach outside the folder.
 [[nodiscard]] std::optional<std::filesystem::path> TemplatePath(const std::filesystem::path& folder,
                                                                 std::string_view name);

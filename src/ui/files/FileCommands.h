@@ -20,12 +20,13 @@ struct Settings;
 
 namespace corvane::ui {
 
-/// "Select Template...": the template list of `folder` with Delete; the chosen template's name, or nullopt
-/// when the user cancelled or chose none.
+/// "Select Template...": the template list of `folder` (the user's template folder) with Delete; the chosen
+/// template's name, or nullopt when the user cancelled or chose none.
 [[nodiscard]] std::optional<std::string> ChooseTemplate(QWidget* parent, const std::filesystem::path& folder);
 
-/// "Save As Template...": asks for a name (and whether to overwrite an existing template); the file to
-/// write, or nullopt when the user cancelled.
+/// "Save As Template...": asks for a name (and whether to overwrite an existing template of `folder`, the
+/// user's template folder); a name that cannot be a file there is refused and asked for again. The file
+/// to write, or nullopt when the user cancelled.
 [[nodiscard]] std::optional<std::filesystem::path> AskTemplatePath(QWidget* parent,
                                                                    const std::filesystem::path& folder);
 
@@ -35,7 +36,8 @@ bool EditAutomaticText(QWidget* parent, mail::AutomaticTexts& texts, int index,
                        const std::vector<std::string>& captions, db::TDbData& db);
 
 /// "Allocation": the per-record attachment settings in `settings` (the captions of the 20 database fields
-/// in `captions`). True when the user confirmed; `settings` holds the result.
+/// in `captions`). True when the user confirmed; `settings` holds the result. A folder chosen with the
+/// folder button is stored in `settings` at once, even when the user then cancels.
 bool EditAttachmentAllocation(QWidget* parent, settings::Settings& settings,
                               const std::vector<std::string>& captions);
 

@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+class QPushButton;
+class QScrollArea;
+
 namespace corvane::ui {
 
-/// A tool window beside the main window listing the merge fields. The main window puts the tag of a
-/// clicked button into the control that last had the focus.
+/// A tool window beside the main window listing the merge fields in one column that scrolls when the
+/// window is lower than the column. A click puts the field's tag on the clipboard and reports it; the main
+/// window puts it into the control that last had the focus.
 class d_FieldShow : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +27,16 @@ signals:
     void tagChosen(const QString& tag);
     /// The user closed the window.
     void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void chooseField(int position);
+
+    QScrollArea* m_scroll;
+    std::vector<QPushButton*> m_buttons;
+    std::vector<QString> m_captions;
 };
 
 } // namespace corvane::ui

@@ -108,7 +108,7 @@ private slots:
             QVERIFY(child<QPushButton>(window, "deleteAttachmentButton")->isEnabled());
             trigger(window, "actionCharset3");
 
-            MessageBox::takeShownTexts();
+            (void)MessageBox::takeShownTexts(); // forget the boxes before this step
             QTest::mouseClick(child<QPushButton>(window, "testButton"), Qt::LeftButton);
             QCOMPARE(MessageBox::takeShownTexts(),
                      QStringList{"No test address has been specified. Select the Mail tab in the Options "
@@ -140,7 +140,7 @@ private slots:
 
         // A damaged project leaves the mail as it was.
         const QString damaged = writeFile("damaged.kly", QByteArray("mlDD") + QByteArray(40, '\xff'));
-        MessageBox::takeShownTexts();
+        (void)MessageBox::takeShownTexts(); // forget the boxes before this step
         QVERIFY(!window.openProjectFile(damaged));
         QCOMPARE(MessageBox::takeShownTexts(), QStringList{"This file cannot be opened."});
         QCOMPARE(window.windowTitle(), QString("mail.kly - Corvane"));

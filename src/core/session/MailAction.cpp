@@ -6,6 +6,7 @@ ModifiedEffect ModifiedEffectOf(MailAction action) {
     switch (action) {
     case MailAction::HeaderKey:
     case MailAction::BodyKey:
+    case MailAction::TextEdited:
     case MailAction::HtmlTemplateChosen:
     case MailAction::HtmlBodyDeleted:
     case MailAction::TemplateLoaded:

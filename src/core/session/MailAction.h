@@ -7,6 +7,7 @@ namespace corvane::session {
 enum class MailAction {
     HeaderKey,          ///< a key pressed in one of the four header fields
     BodyKey,            ///< any key in the text body (arrow keys too: the body reports keys, not changes)
+    TextEdited,         ///< a header field or the body changed by an "Edit" command or a merge tag inserted
     HtmlTemplateChosen, ///< "Select HTML Template...", "Edit HTML Template...", "Rich Text"
     HtmlBodyDeleted,    ///< "Delete HTML Template..." answered Yes
     TemplateLoaded,     ///< "Select Template..."

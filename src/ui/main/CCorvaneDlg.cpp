@@ -75,7 +75,9 @@ CCorvaneDlg::CCorvaneDlg(QWidget* parent) : QMainWindow(parent) {
     setAcceptDrops(true);
     for (QWidget* control : m_panel->textControls())
         control->installEventFilter(this);
-    m_panel->findChild<QListWidget*>("attachmentList")->installEventFilter(this);
+    // Mouse and drop events of the body and the list arrive at their viewports.
+    m_panel->textBodyEdit()->viewport()->installEventFilter(this);
+    m_panel->attachmentList()->viewport()->installEventFilter(this);
 
     m_fieldWindow = new d_FieldShow(this);
     m_fieldWindow->setCaptions(m_session->fieldCaptions());
@@ -155,7 +157,7 @@ void CCorvaneDlg::connectEditCommands() {
             // A change through the menu is a change of the mail like a typed one: unsaved work must not
             // go without the save question.
             if (RunEditCommand(target, command))
-                m_session->note(session::MailAction::HeaderKey);
+                m_session->note(session::MailAction::TextEdited);
             showTitle();
         });
     QPlainTextEdit* body = m_panel->textBodyEdit();
@@ -246,7 +248,7 @@ void CCorvaneDlg::insertTag(const QString& tag) {
         body->insertPlainText(tag);
     else
         return;
-    m_session->note(session::MailAction::HeaderKey); // a change of the mail like a typed one
+    m_session->note(session::MailAction::TextEdited); // a change of the mail like a typed one
     showTitle();
     activateWindow();
     target->setFocus();
@@ -321,7 +323,7 @@ void CCorvaneDlg::dropEvent(QDropEvent* event) {
 bool CCorvaneDlg::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (watched != m_panel->findChild<QListWidget*>("attachmentList")) {
+        if (m_panel->textControls().contains(qobject_cast<QWidget*>(watched))) {
             m_session->note(watched == m_panel->textBodyEdit() ? session::MailAction::BodyKey
                                                                : session::MailAction::HeaderKey);
             showTitle();

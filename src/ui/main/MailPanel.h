@@ -43,6 +43,7 @@ public:
     [[nodiscard]] QPushButton* sendButton() const { return m_send; }
     [[nodiscard]] QPushButton* testButton() const { return m_test; }
     [[nodiscard]] QPushButton* previewButton() const { return m_preview; }
+    [[nodiscard]] QListWidget* attachmentList() const { return m_attachments; }
     [[nodiscard]] QPushButton* deleteAttachmentButton() const { return m_deleteAttachment; }
     [[nodiscard]] QPushButton* allocationButton() const { return m_allocation; }
     /// The four header fields and the body: the controls a merge tag can go into.

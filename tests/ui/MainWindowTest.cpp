@@ -119,7 +119,8 @@ private slots:
             QCOMPARE(window.windowTitle(), QString("mail.kly - Corvane"));
             QVERIFY(!window.isWindowModified());
 
-            QTest::keyClicks(body, "!");
+            // A tag from the field window changes the mail like typing does.
+            emit fields->tagChosen("[[Date]]");
             QVERIFY(window.isWindowModified());
             MessageBox::setNextAnswer(QMessageBox::Yes); // save the change to the project on close
             QVERIFY(window.close());
@@ -134,7 +135,8 @@ private slots:
         QCOMPARE(child<QLineEdit>(window, "senderAddressEdit")->text(), QString("info@example.com"));
         QCOMPARE(child<QLineEdit>(window, "subjectEdit")->text(), QString("Offer"));
         QCOMPARE(child<QLineEdit>(window, "recipientEdit")->text(), QString("[[Mail Address]]"));
-        QCOMPARE(child<QPlainTextEdit>(window, "textBodyEdit")->toPlainText(), QString("Dear [[Name]],!"));
+        QCOMPARE(child<QPlainTextEdit>(window, "textBodyEdit")->toPlainText(),
+                 QString("Dear [[Name]],[[Date]]"));
         QCOMPARE(attachments(window), (QStringList{a, b, c}));
         QVERIFY(child<QAction>(window, "actionCharset3")->isChecked());
 

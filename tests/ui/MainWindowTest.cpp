@@ -1,11 +1,61 @@
-// The main window opens with its title and closes.
+// The main window as a user drives it: a whole mail from "New" to the saved project and back, with a real
+// recipient database, real files and the field window's tags.
 #include "main/CCorvaneDlg.h"
+#include "main/d_FieldShow.h"
 
+#include "common/FileDialog.h"
+#include "common/MessageBox.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
+
+using corvane::ui::FileDialog;
+using corvane::ui::MessageBox;
 
 class MainWindowTest : public QObject {
     Q_OBJECT
+private:
+    QTemporaryDir m_home;
+
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        QFile file(m_home.filePath(name));
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(bytes);
+        return file.fileName();
+    }
+    template <typename T> static T* child(QWidget& window, const char* name) {
+        T* found = window.findChild<T*>(name);
+        if (!found)
+            qFatal("no control %s", name);
+        return found;
+    }
+    static QStringList attachments(QWidget& window) {
+        QStringList rows;
+        auto* list = child<QListWidget>(window, "attachmentList");
+        for (int row = 0; row < list->count(); ++row)
+            rows << list->item(row)->text();
+        return rows;
+    }
+    static void trigger(QWidget& window, const char* action) { child<QAction>(window, action)->trigger(); }
+
 private slots:
+    void initTestCase() {
+        QVERIFY(m_home.isValid());
+        // Every folder of the program inside the temporary folder: settings, previews, working databases.
+        qputenv("APPDATA", m_home.filePath("data").toUtf8());
+        qputenv("TMPDIR", m_home.path().toUtf8());
+        qputenv("XDG_STATE_HOME", m_home.filePath("state").toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_home.filePath("config").toUtf8());
+        MessageBox::setAnswerAllWithDefault(true);
+    }
+
     void opensUntitledAndCloses() {
         CCorvaneDlg window;
         window.show();
@@ -14,6 +64,128 @@ private slots:
         QVERIFY(window.findChild<QWidget*>("htmlView") != nullptr);
         QVERIFY(window.close());
         QVERIFY(!window.isVisible());
+    }
+
+    void wholeMailIsSavedAndComesBack() {
+        const QString project = m_home.filePath("mail.kly");
+        const QString a = writeFile("a.pdf", "%PDF"), b = writeFile("b.png", "png"),
+                      c = writeFile("c.txt", "c");
+        {
+            CCorvaneDlg window;
+            window.show();
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            window.newMail();
+            QCOMPARE(window.windowTitle(), QString("Untitled - Corvane"));
+            QVERIFY(!window.isWindowModified());
+            QCOMPARE(child<QLineEdit>(window, "recipientEdit")->text(), QString("[[Mail Address]]"));
+
+            QTest::keyClicks(child<QLineEdit>(window, "senderAddressEdit"), "info@example.com");
+            QVERIFY(window.isWindowModified());
+            QCOMPARE(window.windowTitle(), QString("Untitled[*] - Corvane"));
+            auto* subject = child<QLineEdit>(window, "subjectEdit");
+            subject->setFocus();
+            QTest::keyClicks(subject, "Offer");
+            auto* body = child<QPlainTextEdit>(window, "textBodyEdit");
+            body->setFocus();
+            QTest::keyClicks(body, "Dear ");
+            auto* fields = window.findChild<corvane::ui::d_FieldShow*>();
+            QVERIFY(fields);
+            emit fields->tagChosen("[[Name]]");
+            QTest::keyClicks(body, ",");
+            QCOMPARE(body->toPlainText(), QString("Dear [[Name]],"));
+
+            FileDialog::setNextFileNames({a, b});
+            trigger(window, "actionAddAttachment");
+            QMimeData dropped;
+            dropped.setUrls({QUrl::fromLocalFile(c)});
+            QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&window, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&window, &drop);
+            QCOMPARE(attachments(window), (QStringList{a, b, c}));
+            QVERIFY(child<QPushButton>(window, "deleteAttachmentButton")->isEnabled());
+            trigger(window, "actionCharset3");
+
+            (void)MessageBox::takeShownTexts(); // forget the boxes before this step
+            QTest::mouseClick(child<QPushButton>(window, "testButton"), Qt::LeftButton);
+            QCOMPARE(MessageBox::takeShownTexts(),
+                     QStringList{"No test address has been specified. Select the Mail tab in the Options "
+                                 "dialog to specify."});
+
+            FileDialog::setNextFileName(project);
+            trigger(window, "actionSave");
+            QCOMPARE(window.windowTitle(), QString("mail.kly - Corvane"));
+            QVERIFY(!window.isWindowModified());
+
+            // A tag from the field window changes the mail like typing does.
+            emit fields->tagChosen("[[Date]]");
+            QVERIFY(window.isWindowModified());
+            MessageBox::setNextAnswer(QMessageBox::Yes); // save the change to the project on close
+            QVERIFY(window.close());
+            QCOMPARE(MessageBox::pendingAnswers(), 0);
+        }
+
+        CCorvaneDlg window;
+        window.show();
+        QVERIFY(window.openProjectFile(project));
+        QCOMPARE(window.windowTitle(), QString("mail.kly - Corvane"));
+        QVERIFY(!window.isWindowModified());
+        QCOMPARE(child<QLineEdit>(window, "senderAddressEdit")->text(), QString("info@example.com"));
+        QCOMPARE(child<QLineEdit>(window, "subjectEdit")->text(), QString("Offer"));
+        QCOMPARE(child<QLineEdit>(window, "recipientEdit")->text(), QString("[[Mail Address]]"));
+        QCOMPARE(child<QPlainTextEdit>(window, "textBodyEdit")->toPlainText(),
+                 QString("Dear [[Name]],[[Date]]"));
+        QCOMPARE(attachments(window), (QStringList{a, b, c}));
+        QVERIFY(child<QAction>(window, "actionCharset3")->isChecked());
+
+        // A damaged project leaves the mail as it was.
+        const QString damaged = writeFile("damaged.kly", QByteArray("mlDD") + QByteArray(40, '\xff'));
+        (void)MessageBox::takeShownTexts(); // forget the boxes before this step
+        QVERIFY(!window.openProjectFile(damaged));
+        QCOMPARE(MessageBox::takeShownTexts(), QStringList{"This file cannot be opened."});
+        QCOMPARE(window.windowTitle(), QString("mail.kly - Corvane"));
+        QCOMPARE(child<QLineEdit>(window, "subjectEdit")->text(), QString("Offer"));
+        QCOMPARE(attachments(window), (QStringList{a, b, c}));
+        QVERIFY(window.close());
+    }
+
+    void textFileInUtf16ReplacesTheBody() {
+        const QString japanese = QString::fromUtf8("日本語のメール本文です。");
+        QByteArray bytes("\xff\xfe", 2);
+        for (QChar ch : japanese) {
+            bytes.append(static_cast<char>(ch.unicode() & 0xff));
+            bytes.append(static_cast<char>(ch.unicode() >> 8));
+        }
+        CCorvaneDlg window;
+        window.newMail();
+        FileDialog::setNextFileName(writeFile("japanese.txt", bytes));
+        trigger(window, "actionOpenTextFile");
+        QCOMPARE(child<QPlainTextEdit>(window, "textBodyEdit")->toPlainText(), japanese);
+        QVERIFY(!window.isWindowModified());
+        QVERIFY(window.close());
+    }
+
+    void collapseButtonsHideAndShowTheirControls() {
+        CCorvaneDlg window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* allocation = child<QPushButton>(window, "allocationButton");
+        auto* list = child<QListWidget>(window, "attachmentList");
+        auto* toggle = child<QPushButton>(window, "attachmentToggleButton");
+        QVERIFY(!allocation->isVisible());
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QCOMPARE(toggle->text(), QString("+"));
+        QVERIFY(!list->isVisible());
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QCOMPARE(toggle->text(), QString("-"));
+        QVERIFY(list->isVisible() && allocation->isVisible());
+        auto* header = child<QPushButton>(window, "headerToggleButton");
+        QTest::mouseClick(header, Qt::LeftButton);
+        QVERIFY(!child<QLineEdit>(window, "senderAddressEdit")->isVisible());
+        QVERIFY(child<QLineEdit>(window, "subjectEdit")->isVisible());
+        QVERIFY(window.close());
     }
 };
 

@@ -11,6 +11,24 @@ inline constexpr int UnknownErrorCode = 288; ///< "Unknown error code %08x (%d)"
 inline constexpr int FieldCaptionBase = 2000;
 
 // the main window
+inline constexpr int ApplicationCaption = 128; ///< "Corvane" (caption of the program's messages)
+inline constexpr int SaveChangesQuestion =
+    134; ///< "This document has not been saved. Do you wish to save it?"
+inline constexpr int ConfirmSaveCaption = 135;       ///< "Confirm Save"
+inline constexpr int SaveCaption = 136;              ///< "Save"
+inline constexpr int LoadCaption = 140;              ///< "Load"
+inline constexpr int ClearDatabaseCaption = 249;     ///< "Clear Database"
+inline constexpr int ClearDatabaseQuestion = 250;    ///< "Do you want to clear the database?"
+inline constexpr int DeleteAttachmentCaption = 461;  ///< "Delete Attachment"
+inline constexpr int DeleteAttachmentQuestion = 462; ///< "Delete attachment file?"
+inline constexpr int DeleteHtmlMailCaption = 464;    ///< "Delete HTML Mail"
+inline constexpr int DeleteHtmlMailQuestion = 465;   ///< "Do you wish to delete the HTML mail?"
+inline constexpr int ProjectFileFilter = 481;        ///< "Corvane File(*.kly)|*.kly|All Files(*.*)|*.*||"
+inline constexpr int ToolbarTipFirst = 566;      ///< the toolbar's tooltips, 566 "New" to 580 "Preferences"
+inline constexpr int TextFileFilter = 594;       ///< "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||"
+inline constexpr int TextTabTitle = 612;         ///< "Text"
+inline constexpr int HtmlTabTitle = 613;         ///< "HTML"
+inline constexpr int NoTestAddress = 648;        ///< "No test address has been specified. ..."
 inline constexpr int ProgramName = 466;          ///< "Corvane"
 inline constexpr int UntitledMail = 468;         ///< "Untitled"
 inline constexpr int StatusStringSize = 469;     ///< "The field's set length is %d symbols. "

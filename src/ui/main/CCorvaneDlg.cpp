@@ -1,27 +1,364 @@
-#include "CCorvaneDlg.h"
+#include "main/CCorvaneDlg.h"
+
+#include "app/TextId.h"
+#include "app/WindowPlacement.h"
+#include "common/MessageBox.h"
+#include "common/UiText.h"
+#include "main/EditCommands.h"
+#include "main/MailCommands.h"
+#include "main/MailPanel.h"
+#include "main/MainMenus.h"
+#include "main/d_FieldShow.h"
+#include "settings/CIniFile.h"
 
 #include <QAction>
-#include <QKeySequence>
-#include <QMenuBar>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
 #include <QWebEngineView>
+
+using namespace corvane;
+using namespace corvane::ui;
+namespace text = corvane::app::text;
+
+namespace {
+
+/// The placement of the main window in the settings file's section "WINDOW".
+constexpr const char* PlacementName = "MainForm";
+/// The show state stored with a placement: normal or maximised.
+constexpr int ShowNormal = 1;
+constexpr int ShowMaximized = 3;
+/// Automatic texts "Text 1" to "Text 3".
+constexpr int AutomaticTextCount = 3;
+
+const app::Folders& processFolders() {
+    if (app::folders().data.empty())
+        app::setFolders(app::resolveFolders(app::currentExecutablePath()));
+    return app::folders();
+}
+
+/// The local files among dropped or dragged data.
+QStringList localFiles(const QMimeData* data) {
+    QStringList files;
+    if (data)
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile())
+                files << url.toLocalFile();
+    return files;
+}
+
+} // namespace
 
 CCorvaneDlg::CCorvaneDlg(QWidget* parent) : QMainWindow(parent) {
     setObjectName("MainForm");
-    m_htmlView = new QWebEngineView(this);
-    m_htmlView->setObjectName("htmlView");
-    m_htmlView->setUrl(QUrl("about:blank"));
-    setCentralWidget(m_htmlView);
+    m_session = std::make_unique<session::MailSession>(processFolders(), m_prompts, &m_prompts);
+    m_panel = new MailPanel(this);
+    setCentralWidget(m_panel);
+    m_menus = new MainMenus(this);
+    m_menus->toolBar()->setVisible(m_session->settings().toolbar == 1);
+    m_menus->action("actionAutoWrap")->setVisible(m_session->settings().wrap != 0);
+    m_status = new QLabel(statusBar());
+    m_status->setObjectName("statusText");
+    statusBar()->addWidget(m_status, 1);
+    setAcceptDrops(true);
+    for (QWidget* control : m_panel->textControls())
+        control->installEventFilter(this);
+    // Mouse and drop events of the body and the list arrive at their viewports.
+    m_panel->textBodyEdit()->viewport()->installEventFilter(this);
+    m_panel->attachmentList()->viewport()->installEventFilter(this);
 
-    QMenu* file = menuBar()->addMenu(tr("&File"));
-    QAction* exit = file->addAction(tr("E&xit"));
-    exit->setObjectName("actionExit");
-    exit->setShortcut(QKeySequence::Quit);
-    connect(exit, &QAction::triggered, this, &QWidget::close);
-
+    m_fieldWindow = new d_FieldShow(this);
+    m_fieldWindow->setCaptions(m_session->fieldCaptions());
+    m_commands = new MailCommands(this, *m_session, *m_panel, [this](MailView view) { showMail(view); });
+    connectCommands();
+    connectEditCommands();
+    connectFieldWindow();
     resize(800, 600);
-    setDocumentName(tr("Untitled"));
+    restorePlacement();
+    showMail(MailView::Everything);
 }
 
-void CCorvaneDlg::setDocumentName(const QString& name) {
-    setWindowTitle(name + " - Corvane");
+CCorvaneDlg::~CCorvaneDlg() = default;
+
+void CCorvaneDlg::connectCommands() {
+    MailCommands* commands = m_commands;
+    auto on = [this](const char* name, auto slot) {
+        connect(m_menus->action(name), &QAction::triggered, this, slot);
+    };
+    auto run = [this, commands](const char* name, void (MailCommands::*command)()) {
+        connect(m_menus->action(name), &QAction::triggered, commands, command);
+    };
+    on("actionNew", &CCorvaneDlg::newMail);
+    run("actionOpen", &MailCommands::open);
+    run("actionOpenTextFile", &MailCommands::openTextFile);
+    on("actionSave", [commands] { commands->save(false); });
+    on("actionSaveAs", [commands] { commands->save(true); });
+    run("actionOpenLogFile", &MailCommands::openLogFile);
+    run("actionSelectTemplate", &MailCommands::selectTemplate);
+    run("actionSaveAsTemplate", &MailCommands::saveAsTemplate);
+    run("actionDeleteHtmlTemplate", &MailCommands::deleteHtmlTemplate);
+    run("actionAddAttachment", &MailCommands::addAttachment);
+    run("actionDeleteFile", &MailCommands::deleteAttachment);
+    run("actionPageSetting", &MailCommands::pageSetting);
+    run("actionPrint", &MailCommands::print);
+    on("actionExit", &QWidget::close);
+    run("actionClearDatabase", &MailCommands::clearDatabase);
+    run("actionManual", &MailCommands::manual);
+    run("actionAbout", &MailCommands::about);
+    on("actionSetCurrentDatabaseAsDefault", [this] {
+        m_session->toggleDefaultDatabase();
+        m_menus->action("actionSetCurrentDatabaseAsDefault")->setChecked(m_session->defaultDatabaseChecked());
+    });
+    for (int index = 0; index < AutomaticTextCount; ++index)
+        connect(m_menus->action(QString("actionText%1").arg(index + 1)), &QAction::triggered, commands,
+                [commands, index] { commands->editAutomaticText(index); });
+    for (int row = 0; row < m_menus->charsetCount(); ++row)
+        connect(m_menus->charsetAction(row), &QAction::triggered, this,
+                [this, row] { m_session->selectCharset(row); }); // the entries' group moves the check mark
+    on("actionDisplayFieldWindow", &CCorvaneDlg::displayFieldWindow);
+    for (const auto& [action, command] : m_menus->notYetAvailable())
+        connect(action, &QAction::triggered, this,
+                [this, command = command] { MessageBox::notYetAvailable(this, command); });
+
+    connect(m_panel->sendButton(), &QPushButton::clicked, m_menus->action("actionSend"), &QAction::trigger);
+    connect(m_panel->previewButton(), &QPushButton::clicked, m_menus->action("actionPreview"),
+            &QAction::trigger);
+    connect(m_panel->testButton(), &QPushButton::clicked, commands, &MailCommands::test);
+    connect(m_panel->richTextButton(), &QPushButton::clicked, this,
+            [this] { MessageBox::notYetAvailable(this, tr("Rich Text")); });
+    connect(m_panel->deleteAttachmentButton(), &QPushButton::clicked, commands,
+            &MailCommands::deleteAttachment);
+    connect(m_panel->allocationButton(), &QPushButton::clicked, commands, &MailCommands::allocation);
+}
+
+void CCorvaneDlg::connectEditCommands() {
+    const std::pair<const char*, EditCommand> commands[] = {
+        {"actionUndo", EditCommand::Undo},     {"actionCut", EditCommand::Cut},
+        {"actionCopy", EditCommand::Copy},     {"actionPaste", EditCommand::Paste},
+        {"actionDelete", EditCommand::Delete}, {"actionSelectAll", EditCommand::SelectAll},
+    };
+    for (const auto& [name, command] : commands)
+        connect(m_menus->action(name), &QAction::triggered, this, [this, command = command] {
+            QWidget* target = QApplication::focusWidget();
+            if (!m_panel->textControls().contains(target))
+                target = m_lastTextControl;
+            // A change through the menu is a change of the mail like a typed one: unsaved work must not
+            // go without the save question.
+            if (RunEditCommand(target, command))
+                m_session->note(session::MailAction::TextEdited);
+            showTitle();
+        });
+    QPlainTextEdit* body = m_panel->textBodyEdit();
+    connect(body, &QWidget::customContextMenuRequested, this,
+            [this, body](const QPoint& at) { m_menus->editMenu()->popup(body->mapToGlobal(at)); });
+    connect(body, &QPlainTextEdit::selectionChanged, this, &CCorvaneDlg::updateEditCommands);
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &CCorvaneDlg::updateEditCommands);
+}
+
+void CCorvaneDlg::connectFieldWindow() {
+    connect(m_fieldWindow, &d_FieldShow::tagChosen, this, &CCorvaneDlg::insertTag);
+    connect(m_fieldWindow, &d_FieldShow::closed, this, [this] {
+        m_session->settings().showFieldWnd = false;
+        m_menus->action("actionDisplayFieldWindow")->setChecked(false);
+    });
+    m_menus->action("actionDisplayFieldWindow")->setChecked(m_session->settings().showFieldWnd);
+}
+
+bool CCorvaneDlg::openProjectFile(const QString& path) {
+    return m_commands->openProject(path);
+}
+
+void CCorvaneDlg::newMail() {
+    m_commands->collectFields();
+    m_session->newMail();
+    m_panel->tabs()->setCurrentIndex(0);
+    showMail(MailView::Everything);
+}
+
+void CCorvaneDlg::showMail(MailView view) {
+    if (view == MailView::Title) {
+        showTitle();
+        return;
+    }
+    m_panel->showAttachments(m_session->mail().attachments);
+    updateStatusBar();
+    if (view == MailView::Attachments) {
+        showTitle();
+        return;
+    }
+    m_panel->showFields(m_session->fields());
+    const std::filesystem::path page = m_session->htmlPagePath();
+    m_panel->htmlView()->setUrl(page.empty() ? QUrl("about:blank") : QUrl::fromLocalFile(PathToQ(page)));
+    const int encode = m_session->settings().encode;
+    if (encode >= 0 && encode < m_menus->charsetCount())
+        m_menus->charsetAction(encode)->setChecked(true);
+    m_menus->action("actionSetCurrentDatabaseAsDefault")->setChecked(m_session->defaultDatabaseChecked());
+    m_fieldWindow->setCaptions(m_session->fieldCaptions());
+    updateHtmlCommands();
+    updateEditCommands();
+    showTitle();
+}
+
+void CCorvaneDlg::showTitle() {
+    // The "[*]" mark appears only while the mail is modified, so the title otherwise reads as it always did.
+    QString title = ToQ(m_session->title());
+    if (m_session->modified())
+        title.replace(" - ", "[*] - ");
+    setWindowTitle(title);
+    setWindowModified(m_session->modified());
+}
+
+void CCorvaneDlg::updateStatusBar() {
+    m_status->setText(ToQ(m_session->statusText()));
+    const bool any = !m_session->mail().attachments.empty();
+    m_panel->deleteAttachmentButton()->setEnabled(any);
+    m_menus->action("actionDeleteFile")->setEnabled(any);
+}
+
+void CCorvaneDlg::updateHtmlCommands() {
+    const bool html = m_session->mail().HasHtmlBody();
+    m_menus->action("actionEditHtmlTemplate")->setEnabled(html);
+    m_menus->action("actionDeleteHtmlTemplate")->setEnabled(html);
+}
+
+void CCorvaneDlg::updateEditCommands() {
+    const bool inBody = QApplication::focusWidget() == m_panel->textBodyEdit();
+    m_menus->action("actionAutoLine")->setEnabled(inBody);
+    m_menus->action("actionAutoFrame")->setEnabled(inBody);
+    m_menus->action("actionPaste")->setEnabled(!QApplication::clipboard()->text().isEmpty());
+}
+
+void CCorvaneDlg::insertTag(const QString& tag) {
+    QWidget* target = m_lastTextControl;
+    if (auto* line = qobject_cast<QLineEdit*>(target))
+        line->insert(tag);
+    else if (auto* body = qobject_cast<QPlainTextEdit*>(target))
+        body->insertPlainText(tag);
+    else
+        return;
+    m_session->note(session::MailAction::TextEdited); // a change of the mail like a typed one
+    showTitle();
+    activateWindow();
+    target->setFocus();
+}
+
+void CCorvaneDlg::restorePlacement() {
+    settings::CIniFile ini(m_session->folders().settingsFile());
+    ini.Load();
+    const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry() : QRect();
+    const app::WindowPlacement placement = app::RestoreWindowPosition(
+        ini.GetText("WINDOW", PlacementName, ""), PlacementName, screen.width(), screen.height());
+    resize(placement.width, placement.height);
+    move(placement.left, placement.top);
+}
+
+std::string CCorvaneDlg::placementValue() const {
+    const QRect frame = frameGeometry();
+    return app::FormatWindowPosition(frame.x(), frame.y(), frame.width(), frame.height(),
+                                     isMaximized() ? ShowMaximized : ShowNormal);
+}
+
+void CCorvaneDlg::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_firstShow)
+        return;
+    m_firstShow = false;
+    // The field window stands beside the main window: its right edge at the main window's left edge.
+    const QRect frame = frameGeometry();
+    m_fieldWindow->move(std::max(0, frame.left() - m_fieldWindow->frameGeometry().width()), frame.top());
+    if (m_session->settings().showFieldWnd)
+        m_fieldWindow->show();
+}
+
+void CCorvaneDlg::closeEvent(QCloseEvent* event) {
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    m_commands->collectFields();
+    if (!m_session->close(placementValue())) {
+        event->ignore();
+        return;
+    }
+    m_closed = true;
+    m_fieldWindow->disconnect(this);
+    m_fieldWindow->close();
+    event->accept();
+}
+
+void CCorvaneDlg::keyPressEvent(QKeyEvent* event) {
+    // Enter and Escape neither close the window nor press a button.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void CCorvaneDlg::dragEnterEvent(QDragEnterEvent* event) {
+    if (!localFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CCorvaneDlg::dropEvent(QDropEvent* event) {
+    const QStringList files = localFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    m_commands->addAttachments(files);
+}
+
+bool CCorvaneDlg::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (m_panel->textControls().contains(qobject_cast<QWidget*>(watched))) {
+            m_session->note(watched == m_panel->textBodyEdit() ? session::MailAction::BodyKey
+                                                               : session::MailAction::HeaderKey);
+            showTitle();
+        }
+        break;
+    case QEvent::FocusIn:
+        if (m_panel->textControls().contains(qobject_cast<QWidget*>(watched)))
+            m_lastTextControl = qobject_cast<QWidget*>(watched);
+        updateEditCommands();
+        break;
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonRelease:
+        updateEditCommands();
+        break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        // Files dropped on a field or the list are attachments too, not text to insert.
+        if (auto* drag = static_cast<QDragMoveEvent*>(event); !localFiles(drag->mimeData()).isEmpty()) {
+            drag->acceptProposedAction();
+            return true;
+        }
+        break;
+    case QEvent::Drop:
+        if (auto* drop = static_cast<QDropEvent*>(event); !localFiles(drop->mimeData()).isEmpty()) {
+            dropEvent(drop);
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CCorvaneDlg::displayFieldWindow(bool shown) {
+    m_session->settings().showFieldWnd = shown;
+    m_fieldWindow->setVisible(shown);
 }

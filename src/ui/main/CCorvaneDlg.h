@@ -1,18 +1,69 @@
 #pragma once
-// The main window: for now the frame of the program with its title and an HTML view.
+// The main window: the mail being composed, its commands in menus, toolbar and buttons, the field window
+// beside it. The mail session (core) holds the mail and decides; this window shows and asks.
+
+#include "main/MailCommands.h"
+#include "main/MainWindowPrompts.h"
+#include "session/MailSession.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
-class QWebEngineView;
+#include <memory>
 
+class QLabel;
+
+namespace corvane::ui {
+class MailPanel;
+class MainMenus;
+class d_FieldShow;
+} // namespace corvane::ui
+
+/// The main window of the program. Uses the folders of the process (app::folders(); resolved from the
+/// environment when the start-up has not set them).
 class CCorvaneDlg : public QMainWindow {
     Q_OBJECT
 public:
     explicit CCorvaneDlg(QWidget* parent = nullptr);
+    ~CCorvaneDlg() override;
 
-    /// The file name part of the title; "Untitled" for a new mail.
-    void setDocumentName(const QString& name);
+    /// Opens the project file named on the command line (no save question). False when it cannot be read.
+    bool openProjectFile(const QString& path);
+    /// "New": asks to save a modified mail, then starts a new mail on the default database.
+    void newMail();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWebEngineView* m_htmlView = nullptr;
+    void connectCommands();
+    void connectEditCommands();
+    void connectFieldWindow();
+    /// Shows everything the session holds: fields, attachments, HTML page, title, status, checks.
+    void showMail(corvane::ui::MailView view);
+    void showTitle();
+    void updateStatusBar();
+    void updateHtmlCommands();
+    void updateEditCommands();
+    void insertTag(const QString& tag);
+    void restorePlacement();
+    [[nodiscard]] std::string placementValue() const;
+
+    void displayFieldWindow(bool shown);
+
+    corvane::ui::MainWindowPrompts m_prompts{this};
+    std::unique_ptr<corvane::session::MailSession> m_session;
+    corvane::ui::MailPanel* m_panel = nullptr;
+    corvane::ui::MainMenus* m_menus = nullptr;
+    corvane::ui::MailCommands* m_commands = nullptr;
+    QLabel* m_status = nullptr;
+    QPointer<corvane::ui::d_FieldShow> m_fieldWindow;
+    QPointer<QWidget> m_lastTextControl; ///< where a merge tag from the field window goes
+    bool m_firstShow = true;
+    bool m_closed = false;
 };

@@ -1,0 +1,66 @@
+#pragma once
+// The main window's commands on files, templates, attachments, the database, printing and help: each asks
+// what it needs, lets the mail session do the work and has the window show the result.
+
+#include "session/MailSession.h"
+
+#include <QObject>
+#include <QPrinter>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+namespace corvane::ui {
+
+class MailPanel;
+
+/// What the window shows anew after a command.
+enum class MailView {
+    Title,       ///< the title and its modified mark
+    Attachments, ///< the attachment list, the status bar and the title
+    Everything,  ///< every field, the lists, the HTML page, the checks, the status bar and the title
+};
+
+/// Runs the commands for the window `window`; `show` has the window show what changed.
+class MailCommands : public QObject {
+    Q_OBJECT
+public:
+    MailCommands(QWidget* window, session::MailSession& session, MailPanel& panel,
+                 std::function<void(MailView)> show);
+
+    /// Takes the window's header fields and body into the mail.
+    void collectFields();
+    /// Opens a project file without the save question; false when it cannot be read.
+    bool openProject(const QString& path);
+    /// Appends files to the attachments (the "Add attachment..." dialog and dropped files).
+    void addAttachments(const QStringList& paths);
+
+    void open();
+    void save(bool askPath);
+    void openTextFile();
+    void selectTemplate();
+    void saveAsTemplate();
+    void deleteHtmlTemplate();
+    void addAttachment();
+    void deleteAttachment();
+    void clearDatabase();
+    void editAutomaticText(int index);
+    void allocation();
+    void test();
+    void pageSetting();
+    void print();
+    void manual();
+    void openLogFile();
+    void about();
+
+private:
+    QWidget* m_window;
+    session::MailSession& m_session;
+    MailPanel& m_panel;
+    std::function<void(MailView)> m_show;
+    QPrinter m_printer; ///< chosen in "Page Setting..." and used by every later print
+};
+
+} // namespace corvane::ui

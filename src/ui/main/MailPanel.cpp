@@ -1,0 +1,192 @@
+#include "main/MailPanel.h"
+
+#include "app/TextId.h"
+#include "common/LocalContentInterceptor.h"
+#include "common/UiText.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace corvane::ui {
+
+namespace {
+
+constexpr const char* Collapse = "-";
+constexpr const char* Expand = "+";
+/// The width of the collapse buttons: they hold one character.
+constexpr int ToggleButtonWidth = 24;
+
+QPushButton* makeButton(const QString& text, const char* name, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QPushButton* makeToggle(const char* name, const QString& description, QWidget* parent) {
+    QPushButton* button = makeButton(Collapse, name, parent);
+    button->setFixedWidth(ToggleButtonWidth);
+    button->setAccessibleDescription(description);
+    return button;
+}
+
+QString withoutMnemonic(QString text) {
+    return text.remove('&');
+}
+
+} // namespace
+
+MailPanel::MailPanel(QWidget* parent) : QWidget(parent) {
+    setObjectName("mailPanel");
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName("tabs");
+    m_textBody = new QPlainTextEdit(m_tabs);
+    m_textBody->setObjectName("textBodyEdit");
+    m_textBody->setAccessibleName(UiText(app::text::TextTabTitle));
+    m_textBody->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_htmlView = new QWebEngineView(m_tabs);
+    m_htmlView->setObjectName("htmlView");
+    m_htmlView->setAccessibleName(UiText(app::text::HtmlTabTitle));
+    m_htmlView->setAcceptDrops(false); // a dropped file is an attachment, never a page to open
+    m_htmlView->page()->setUrlRequestInterceptor(new LocalContentInterceptor(m_htmlView));
+    m_htmlView->setUrl(QUrl("about:blank"));
+    m_tabs->addTab(m_textBody, UiText(app::text::TextTabTitle));
+    m_tabs->addTab(m_htmlView, UiText(app::text::HtmlTabTitle));
+
+    auto* buttons = new QHBoxLayout;
+    m_richText = makeButton(tr("Rich Text"), "richTextButton", this);
+    m_send = makeButton(tr("Send"), "sendButton", this);
+    m_test = makeButton(tr("Test"), "testButton", this);
+    m_preview = makeButton(tr("Preview"), "previewButton", this);
+    buttons->addWidget(m_richText);
+    buttons->addStretch();
+    for (QPushButton* button : {m_send, m_test, m_preview})
+        buttons->addWidget(button);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(buildHeader());
+    layout->addWidget(m_tabs, 1);
+    layout->addLayout(buttons);
+    layout->addWidget(buildAttachments());
+
+    setTabOrder(m_subject, m_tabs);
+    setTabOrder(m_tabs, m_textBody);
+    setTabOrder(m_textBody, m_richText);
+}
+
+QGroupBox* MailPanel::buildHeader() {
+    auto* group = new QGroupBox(tr("Mail Header"), this);
+    group->setObjectName("headerGroup");
+    auto* grid = new QGridLayout(group);
+    m_headerToggle = makeToggle("headerToggleButton", tr("Hide or show the sender and recipient"), group);
+    connect(m_headerToggle, &QPushButton::clicked, this, &MailPanel::toggleHeader);
+    grid->addWidget(m_headerToggle, 0, 0, Qt::AlignTop);
+    struct Field {
+        QLineEdit** edit;
+        const char* name;
+        QString label;
+        bool collapsible;
+    };
+    const Field rows[] = {
+        {&m_senderAddress, "senderAddressEdit", tr("Sender's &Mail Adress"), true},
+        {&m_senderName, "senderNameEdit", tr("Sender's &Name"), true},
+        {&m_recipient, "recipientEdit", tr("&Recipient"), true},
+        {&m_subject, "subjectEdit", tr("&Title"), false},
+    };
+    int row = 0;
+    for (const Field& field : rows) {
+        auto* label = new QLabel(field.label, group);
+        auto* edit = new QLineEdit(group);
+        edit->setObjectName(field.name);
+        edit->setAccessibleName(withoutMnemonic(field.label));
+        label->setBuddy(edit);
+        grid->addWidget(label, row, 1);
+        grid->addWidget(edit, row, 2);
+        if (field.collapsible)
+            m_collapsibleHeader << label << edit;
+        *field.edit = edit;
+        ++row;
+    }
+    grid->setColumnStretch(2, 1);
+    return group;
+}
+
+QGroupBox* MailPanel::buildAttachments() {
+    auto* group = new QGroupBox(tr("Attachments"), this);
+    group->setObjectName("attachmentGroup");
+    auto* layout = new QGridLayout(group);
+    m_attachmentToggle = makeToggle("attachmentToggleButton", tr("Hide or show the attachments"), group);
+    connect(m_attachmentToggle, &QPushButton::clicked, this, &MailPanel::toggleAttachments);
+    m_attachments = new QListWidget(group);
+    m_attachments->setObjectName("attachmentList");
+    m_attachments->setAccessibleName(tr("Attachments"));
+    m_attachments->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_deleteAttachment = makeButton(tr("Delete"), "deleteAttachmentButton", group);
+    m_deleteAttachment->setEnabled(false);
+    m_allocation = makeButton(tr("Allocation"), "allocationButton", group);
+    m_allocation->hide();
+    layout->addWidget(m_attachmentToggle, 0, 0, Qt::AlignTop);
+    layout->addWidget(m_attachments, 0, 1, 3, 1);
+    layout->addWidget(m_deleteAttachment, 0, 2);
+    layout->addWidget(m_allocation, 1, 2);
+    layout->setColumnStretch(1, 1);
+    return group;
+}
+
+void MailPanel::toggleHeader() {
+    const bool show = m_headerToggle->text() == Expand;
+    for (QWidget* widget : m_collapsibleHeader)
+        widget->setVisible(show);
+    m_headerToggle->setText(show ? Collapse : Expand);
+}
+
+void MailPanel::toggleAttachments() {
+    const bool show = m_attachmentToggle->text() == Expand;
+    for (QWidget* widget : {static_cast<QWidget*>(m_attachments), static_cast<QWidget*>(m_deleteAttachment),
+                            static_cast<QWidget*>(m_allocation)})
+        widget->setVisible(show);
+    m_attachmentToggle->setText(show ? Collapse : Expand);
+}
+
+void MailPanel::showFields(const session::MailFields& fields) {
+    m_senderAddress->setText(ToQ(fields.senderAddress));
+    m_senderName->setText(ToQ(fields.senderName));
+    m_recipient->setText(ToQ(fields.recipient));
+    m_subject->setText(ToQ(fields.subject));
+    m_textBody->setPlainText(ToQ(fields.textBody).replace("\r\n", "\n"));
+}
+
+session::MailFields MailPanel::fields() const {
+    return {FromQ(m_senderAddress->text()), FromQ(m_senderName->text()), FromQ(m_recipient->text()),
+            FromQ(m_subject->text()), FromQ(m_textBody->toPlainText().replace("\n", "\r\n"))};
+}
+
+void MailPanel::showAttachments(const std::vector<std::string>& attachments) {
+    m_attachments->clear();
+    for (const std::string& path : attachments)
+        m_attachments->addItem(ToQ(path));
+    m_deleteAttachment->setEnabled(!attachments.empty());
+}
+
+std::vector<int> MailPanel::selectedAttachments() const {
+    std::vector<int> rows;
+    for (const QListWidgetItem* item : m_attachments->selectedItems())
+        rows.push_back(m_attachments->row(item));
+    return rows;
+}
+
+QList<QWidget*> MailPanel::textControls() const {
+    return {m_senderAddress, m_senderName, m_recipient, m_subject, m_textBody};
+}
+
+} // namespace corvane::ui

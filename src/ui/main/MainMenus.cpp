@@ -1,0 +1,198 @@
+#include "main/MainMenus.h"
+
+#include "app/TextId.h"
+#include "charset/CharsetTable.h"
+#include "common/UiText.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QIcon>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolBar>
+
+namespace corvane::ui {
+
+namespace {
+
+/// The toolbar's pictures: 32 x 32 as the toolbar of the mail window always showed them.
+constexpr int ToolBarIconSize = 32;
+
+} // namespace
+
+MainMenus::MainMenus(QMainWindow* window) : QObject(window), m_window(window) {
+    QMenuBar* bar = window->menuBar();
+    buildFileMenu(bar->addMenu(tr("&File")));
+    m_editMenu = bar->addMenu(tr("&Edit"));
+    buildEditMenu(m_editMenu);
+    buildDatabaseMenu(bar->addMenu(tr("&Database")));
+    buildToolsMenu(bar->addMenu(tr("&Tools")));
+    buildOptionMenu(bar->addMenu(tr("&Option")));
+    QMenu* help = bar->addMenu(tr("&Help"));
+    add(help, "actionManual", tr("&Manual"));
+    add(help, "actionAbout", tr("&About Corvane..."));
+    buildToolBar();
+}
+
+QAction* MainMenus::add(QMenu* menu, const char* name, const QString& text) {
+    auto* action = new QAction(text, m_window);
+    action->setObjectName(name);
+    m_window->addAction(action); // its shortcut works while the menu bar is hidden too
+    menu->addAction(action);
+    m_actions[name] = action;
+    return action;
+}
+
+QAction* MainMenus::action(const QString& name) const {
+    auto found = m_actions.find(name);
+    return found == m_actions.end() ? nullptr : found->second;
+}
+
+QAction* MainMenus::charsetAction(int row) const {
+    return action("actionCharset" + QString::number(row));
+}
+
+void MainMenus::buildFileMenu(QMenu* menu) {
+    add(menu, "actionNew", tr("&New"));
+    add(menu, "actionOpen", tr("&Open..."));
+    add(menu, "actionOpenTextFile", tr("Open &Text file..."));
+    add(menu, "actionSave", tr("&Save..."));
+    add(menu, "actionSaveAs", tr("Save &As..."));
+    menu->addSeparator();
+    m_notYetAvailable[add(menu, "actionExportMail", tr("E&xport Mail..."))] = tr("Export Mail");
+    menu->addSeparator();
+    m_notYetAvailable[add(menu, "actionSend", tr("Sen&d..."))] = tr("Send");
+    m_notYetAvailable[add(menu, "actionPreview", tr("Pre&view..."))] = tr("Preview");
+    add(menu, "actionOpenLogFile", tr("Open &Log File"));
+    menu->addSeparator();
+    add(menu, "actionSelectTemplate", tr("Select Te&mplate..."));
+    add(menu, "actionSaveAsTemplate", tr("Save As Tem&plate..."));
+    menu->addSeparator();
+    QAction* selectHtml = add(menu, "actionSelectHtmlTemplate", tr("Select &HTML Template..."));
+    selectHtml->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    m_notYetAvailable[selectHtml] = tr("Select HTML Template");
+    m_notYetAvailable[add(menu, "actionEditHtmlTemplate", tr("&Edit HTML Template..."))] =
+        tr("Edit HTML Template");
+    add(menu, "actionDeleteHtmlTemplate", tr("Delete HTML Te&mplate..."));
+    menu->addSeparator();
+    add(menu, "actionAddAttachment", tr("Add atta&chment..."));
+    add(menu, "actionDeleteFile", tr("Delete &File ..."))->setEnabled(false);
+    menu->addSeparator();
+    add(menu, "actionPageSetting", tr("Pa&ge Setting..."));
+    add(menu, "actionPrint", tr("&Print..."));
+    menu->addSeparator();
+    add(menu, "actionExit", tr("E&xit"))->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+}
+
+void MainMenus::buildEditMenu(QMenu* menu) {
+    add(menu, "actionUndo", tr("&Undo"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    add(menu, "actionCut", tr("Cu&t"))
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
+    add(menu, "actionCopy", tr("&Copy"))
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
+    add(menu, "actionPaste", tr("&Paste"))
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
+    add(menu, "actionDelete", tr("&Delete"));
+    add(menu, "actionSelectAll", tr("Select &All"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    for (QAction* action : menu->actions())
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+}
+
+void MainMenus::buildDatabaseMenu(QMenu* menu) {
+    add(menu, "actionSetCurrentDatabaseAsDefault", tr("Set Current Database as &default"))
+        ->setCheckable(true);
+    menu->addSeparator();
+    m_notYetAvailable[add(menu, "actionEditDatabase", tr("&Edit DataBase..."))] = tr("Edit DataBase");
+    m_notYetAvailable[add(menu, "actionImportDatabase", tr("&Import DataBase..."))] = tr("Import DataBase");
+    m_notYetAvailable[add(menu, "actionExportDatabase", tr("E&xport DataBase..."))] = tr("Export DataBase");
+    m_notYetAvailable[add(menu, "actionDeleteDataUsingFile", tr("Delete data &using file..."))] =
+        tr("Delete data using file");
+    menu->addSeparator();
+    add(menu, "actionClearDatabase", tr("&Clear DataBase"));
+}
+
+void MainMenus::buildToolsMenu(QMenu* menu) {
+    m_notYetAvailable[add(menu, "actionAutoLine", tr("Auto &Line..."))] = tr("Auto Line");
+    m_notYetAvailable[add(menu, "actionAutoFrame", tr("Auto &Frame..."))] = tr("Auto Frame");
+    menu->addSeparator();
+    for (int text = 1; text <= 3; ++text)
+        add(menu, QString("actionText%1").arg(text).toLatin1().constData(), tr("Text &%1").arg(text));
+    menu->addSeparator();
+    m_notYetAvailable[add(menu, "actionCountCharacters", tr("&Count Characters..."))] =
+        tr("Count Characters");
+    m_notYetAvailable[add(menu, "actionAutoWrap", tr("Auto-&Wrap..."))] = tr("Auto-Wrap");
+    m_notYetAvailable[add(menu, "actionCheckKatakana", tr("Check &Katakana"))] = tr("Check Katakana");
+    menu->addSeparator();
+    m_notYetAvailable[add(menu, "actionEditFieldName", tr("Edit Field &Name..."))] = tr("Edit Field Name");
+    m_notYetAvailable[add(menu, "actionSetTimer", tr("Set &Timer..."))] = tr("Set Timer");
+}
+
+void MainMenus::buildOptionMenu(QMenu* menu) {
+    QMenu* encoding = menu->addMenu(tr("Character &Encoding"));
+    encoding->setObjectName("menuCharacterEncoding");
+    m_charsets = new QActionGroup(this);
+    m_charsets->setExclusive(true);
+    const auto& table = charset::CharsetTable();
+    for (int row = 0; row < static_cast<int>(table.size()); ++row) {
+        const QByteArray name = "actionCharset" + QByteArray::number(row);
+        QAction* entry = add(encoding, name.constData(), ToQ(charset::CharsetDisplayText(row)));
+        entry->setCheckable(true);
+        m_charsets->addAction(entry);
+        if (table[static_cast<size_t>(row)].separatorAfter)
+            encoding->addSeparator();
+    }
+    m_charsetCount = static_cast<int>(table.size());
+    add(menu, "actionDisplayFieldWindow", tr("Display &Field Window"))->setCheckable(true);
+    menu->addSeparator();
+    m_notYetAvailable[add(menu, "actionServerSettings", tr("&Server Settings..."))] = tr("Server Settings");
+    m_notYetAvailable[add(menu, "actionUserPreferences", tr("User &Preferences..."))] =
+        tr("User Preferences");
+}
+
+void MainMenus::buildToolBar() {
+    m_toolBar = m_window->addToolBar(tr("Toolbar"));
+    m_toolBar->setObjectName("toolBar");
+    m_toolBar->setIconSize(QSize(ToolBarIconSize, ToolBarIconSize));
+    struct Button {
+        const char* action; ///< empty: a separator
+        const char* themeIcon;
+        QStyle::StandardPixmap fallback;
+    };
+    const Button buttons[] = {
+        {"actionNew", "document-new", QStyle::SP_FileIcon},
+        {"actionOpen", "document-open", QStyle::SP_DialogOpenButton},
+        {"actionSave", "document-save", QStyle::SP_DialogSaveButton},
+        {"actionSelectHtmlTemplate", "text-html", QStyle::SP_FileDialogContentsView},
+        {"", "", QStyle::SP_CustomBase},
+        {"actionSend", "mail-send", QStyle::SP_ArrowRight},
+        {"actionPreview", "document-print-preview", QStyle::SP_FileDialogInfoView},
+        {"", "", QStyle::SP_CustomBase},
+        {"actionEditDatabase", "x-office-spreadsheet", QStyle::SP_FileDialogDetailedView},
+        {"actionImportDatabase", "go-down", QStyle::SP_ArrowDown},
+        {"actionExportDatabase", "go-up", QStyle::SP_ArrowUp},
+        {"", "", QStyle::SP_CustomBase},
+        {"actionAutoLine", "format-justify-fill", QStyle::SP_TitleBarShadeButton},
+        {"actionAutoFrame", "insert-object", QStyle::SP_TitleBarNormalButton},
+        {"actionCountCharacters", "accessories-calculator", QStyle::SP_MessageBoxInformation},
+        {"", "", QStyle::SP_CustomBase},
+        {"actionEditFieldName", "insert-text", QStyle::SP_FileDialogListView},
+        {"actionServerSettings", "network-server", QStyle::SP_DriveNetIcon},
+        {"actionUserPreferences", "preferences-system", QStyle::SP_ComputerIcon},
+    };
+    int tip = app::text::ToolbarTipFirst;
+    for (const Button& button : buttons) {
+        if (!*button.action) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction* entry = action(button.action);
+        entry->setIcon(QIcon::fromTheme(button.themeIcon, m_window->style()->standardIcon(button.fallback)));
+        entry->setToolTip(UiText(tip++));
+        m_toolBar->addAction(entry);
+    }
+}
+
+} // namespace corvane::ui

@@ -236,3 +236,38 @@ TEST_F(CliSendTest, EveryWayARunEndsHasItsOwnExitCode) {
         }
     }
 }
+
+TEST_F(CliSendTest, CharactersTheSetCannotHoldStopTheRunUnlessLossyIsGiven) {
+    makeProject(3);
+    SmtpTestServer server({});
+    ASSERT_GT(server.port(), 0) << server.errors();
+    ASSERT_EQ(cli("settings set SETUP SMTPServer 127.0.0.1").status, 0);
+    ASSERT_EQ(cli("settings set SETUP SMTPPort " + std::to_string(server.port())).status, 0);
+
+    const std::string told = "corvane-cli: 3 of 3 mail(s) would lose characters that the character set "
+                             "\"Central European (ISO-8859-2)\" cannot hold: 差 出 人 こ ん に ち は 山 田\n"
+                             "  Sender name: 差出人\n"
+                             "  Subject: こんにちは \n"
+                             "  Record 1, Name: 山田 1\n";
+    auto preview = cli("preview " + file("p.kly") + " --all --out " + file("out") + " --charset iso-8859-2");
+    EXPECT_EQ(preview.status, 2);
+    EXPECT_EQ(errors().rfind(told, 0), 0u) << errors();
+    EXPECT_FALSE(fs::exists(root / "out" / "0001.eml"));
+    auto stopped = cli("send " + file("p.kly") + " --charset iso-8859-2");
+    EXPECT_EQ(stopped.status, 2);
+    EXPECT_EQ(errors().rfind(told, 0), 0u) << errors();
+    EXPECT_NE(errors().find("--lossy"), std::string::npos);
+    EXPECT_TRUE(server.events("mail").empty());
+
+    auto lossy = cli("send " + file("p.kly") + " --charset iso-8859-2 --lossy");
+    EXPECT_EQ(lossy.status, 0) << errors();
+    ASSERT_EQ(server.events("mail").size(), 3u);
+    EXPECT_NE(server.events("mail")[0].data.find("Subject: ????? ?? 1"), std::string::npos)
+        << server.events("mail")[0].data;
+
+    // In UTF-8 nothing is lost, and nothing is asked.
+    auto unicode = cli("send " + file("p.kly") + " --charset UTF-8");
+    EXPECT_EQ(unicode.status, 0) << errors();
+    ASSERT_EQ(server.events("mail").size(), 6u);
+    EXPECT_NE(server.events("mail")[3].data.find("Subject: =?UTF-8?"), std::string::npos);
+}

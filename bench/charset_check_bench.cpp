@@ -13,6 +13,7 @@
 #include "transmit/RepresentabilityCheck.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
     request.senderName = "Obchod Žluťoučký";
     request.senderAddress = "sales@example.com";
     request.recipientLine = "[[Mail Address]]";
-    request.subject = "Nabídka pro [[Name]] – [[field3]]";
+    request.subject = "Nabídka pro [[Name]] - [[field3]]";
     request.plainBody = "Dobrý den [[Name]],\n";
     while (request.plainBody.size() < 800)
         request.plainBody += "naše nové výrobky a ceny pro [[field3]] jsou v obchodě.\n";
@@ -142,7 +143,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(runs[0].bytes) / static_cast<double>(count) / 1024.0);
     for (const Run& run : runs) {
         std::printf(
-            "%-10s check %6.2f s wall %6.2f s CPU (%zu of %zu mails lose \"%s\"); compose %7.2f s wall "
+            "%-10s check %6.3f s wall %6.3f s CPU (%zu of %zu mails lose \"%s\"); compose %7.2f s wall "
             "%7.2f s CPU -> check/compose %.3f wall, %.3f CPU: %s\n",
             run.name, run.check.wall, run.check.cpu, run.report.mailsAffected, run.report.mails,
             run.report.lostCharacters.c_str(), run.compose.wall, run.compose.cpu,

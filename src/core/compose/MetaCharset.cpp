@@ -35,9 +35,13 @@ bool IsCharsetCharacter(char c) {
 } // namespace
 
 std::string RewriteMetaCharset(std::string html, std::string_view charset) {
+    constexpr std::string_view MetaOpening = "<meta";
     constexpr std::string_view Attribute = "charset";
-    for (std::size_t tag = FindNoCase(html, "<meta", 0); tag != std::string::npos;
-         tag = FindNoCase(html, "<meta", tag + 1)) {
+    for (std::size_t tag = FindNoCase(html, MetaOpening, 0); tag != std::string::npos;
+         tag = FindNoCase(html, MetaOpening, tag + 1)) {
+        const char after = tag + MetaOpening.size() < html.size() ? html[tag + MetaOpening.size()] : '>';
+        if (after != ' ' && after != '\t' && after != '\r' && after != '\n' && after != '/' && after != '>')
+            continue; // another tag whose name starts with "meta"
         // Every "charset" inside the tag that is followed by "=" and a value (blanks and a quote allowed).
         std::size_t at = tag;
         for (;;) {

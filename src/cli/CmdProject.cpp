@@ -117,7 +117,7 @@ int projectCreate(const CliCommand& command, const ParsedOptions& options) {
     const int codePage = codePageFor(options, s);
     if (codePage < 0)
         return command.usageError(
-            "--charset must be a MIME name of the charset table or a row number 0 to 22");
+            "--charset must be a MIME name of the charset table or a row number 0 to 23");
 
     mail::MailDocument doc;
     doc.senderAddress = options.text("--sender-address");
@@ -289,7 +289,7 @@ int projectShow(const CliCommand& command, const ParsedOptions& options) {
     const int codePage = codePageFor(options, s);
     if (codePage < 0)
         return command.usageError(
-            "--charset must be a MIME name of the charset table or a row number 0 to 22");
+            "--charset must be a MIME name of the charset table or a row number 0 to 23");
     std::string why;
     auto bytes = mail::ReadWholeFile(positional[0], &why);
     if (!bytes)

@@ -16,6 +16,7 @@
 #include "transmit/CMailSendThread.h"
 #include "transmit/LoadSendRecords.h"
 #include "transmit/MessageInputs.h"
+#include "transmit/RepresentabilityCheck.h"
 #include "transmit/RunRecovery.h"
 #include "transmit/RunSummary.h"
 
@@ -33,8 +34,8 @@ namespace fs = std::filesystem;
 constexpr const char* SendUsage =
     R"(usage: corvane-cli send P.kly [--mode all|selected|unsent|group=NAME|contains=TEXT]
                         [--test ADDRESS] [--policy ignore|stop] [--charset NAME] [--save]
-                        [--resend-uncertain]
-       corvane-cli preview P.kly [--record N | --all] [--out DIR] [--charset NAME]
+                        [--resend-uncertain] [--lossy]
+       corvane-cli preview P.kly [--record N | --all] [--out DIR] [--charset NAME] [--lossy]
 
 send     sends the project's mail with the standard server settings of the settings file and the
          project's own (project values win where set): one mail per record of the chosen mode when the
@@ -52,7 +53,12 @@ send     sends the project's mail with the standard server settings of the setti
          --resend-uncertain sends the records listed as uncertain again.
 preview  writes the message exactly as send would transmit it for record N (1-based, in the order of the
          send selection; default 1), or with --all --out DIR one .eml file per record.
---charset takes a MIME name of the character set table or a row number (default: the setting "Encode").
+--charset takes a MIME name of the character set table or a row number (default: the setting "Encode");
+         UTF-8 (row 23) holds every character.
+Before anything is sent or written, both commands check that the character set holds every character of
+the sender name, subject, bodies and the merged values of the chosen records. When it does not, they
+print how many mails lose which characters with the first examples, and stop with exit status 2;
+--lossy goes on with those characters replaced by "?".
 Exit status: 0 done, 1 some mails failed or --save could not write the results, 2 bad usage or
 unreadable input (nothing sent), 3 no connection (at the start, or lost on the way and not regained),
 4 cancelled.
@@ -79,6 +85,20 @@ private:
     std::ostream& m_progress;
     bool m_waitStarts = false;
 };
+
+// Prints what the character set cannot hold and returns false, unless it holds everything.
+bool CharsetHoldsEverything(CliContext& ctx, const transmit::SendRequest& request,
+                            const merge::MailMerge& merge, const merge::MergeRecordSet& records) {
+    const transmit::LossReport report = transmit::RepresentabilityCheck(request, merge, records);
+    if (report.lossless())
+        return true;
+    const std::vector<std::string> lines = transmit::LossReportLines(report, request);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        ctx.err << (i == 0 ? "corvane-cli: " : "  ") << lines[i] << "\n";
+    ctx.err << "Nothing was sent or written. Choose --charset UTF-8, or give --lossy to go on with these "
+               "characters replaced by \"?\".\n";
+    return false;
+}
 
 // The project opened into a working database and a private folder for its HTML files.
 struct OpenProject {
@@ -166,7 +186,7 @@ int ExitCodeOf(transmit::RunResult result) {
 int runSendCommand(CliContext& ctx, const std::vector<std::string>& args) {
     const CliCommand command(ctx, "send", SendUsage);
     ParsedOptions parsed;
-    if (auto done = command.parse(args, {"--save", "--resend-uncertain"},
+    if (auto done = command.parse(args, {"--save", "--resend-uncertain", "--lossy"},
                                   {"--mode", "--test", "--policy", "--charset"}, parsed))
         return *done;
     if (parsed.positional.size() != 1)
@@ -236,6 +256,10 @@ int runSendCommand(CliContext& ctx, const std::vector<std::string>& args) {
         ctx.err << app::LoadResString(app::text::DatabaseAddressesUnused) << "\n";
     }
 
+    if (!parsed.has("--lossy") &&
+        !CharsetHoldsEverything(ctx, request, *transmit::MakeMerge(request, records), records))
+        return ExitUsage;
+
     CliSendObserver observer(lines, ctx.err);
     app::SetLogObserver(&observer);
     transmit::CMailSendThread thread(request, records, project.data, observer);
@@ -273,7 +297,7 @@ int runSendCommand(CliContext& ctx, const std::vector<std::string>& args) {
 int runPreviewCommand(CliContext& ctx, const std::vector<std::string>& args) {
     const CliCommand command(ctx, "preview", SendUsage);
     ParsedOptions parsed;
-    if (auto done = command.parse(args, {"--all"}, {"--record", "--out", "--charset"}, parsed))
+    if (auto done = command.parse(args, {"--all", "--lossy"}, {"--record", "--out", "--charset"}, parsed))
         return *done;
     if (parsed.positional.size() != 1)
         return command.usageError("preview takes one project file");
@@ -295,7 +319,6 @@ int runPreviewCommand(CliContext& ctx, const std::vector<std::string>& args) {
     transmit::SendRequest request =
         transmit::MakeSendRequest(project.document, project.settings, project.data->Captions(),
                                   project.charsetRow, project.htmlFolder, {});
-    transmit::NarrowHeaderTexts(request);
     merge::MergeRecordSet records;
     try {
         if (request.databaseMode)
@@ -304,6 +327,9 @@ int runPreviewCommand(CliContext& ctx, const std::vector<std::string>& args) {
         return command.fail(std::string("the recipients could not be read: ") + e.what(), ExitUsage);
     }
     auto merge = transmit::MakeMerge(request, records);
+    if (!parsed.has("--lossy") && !CharsetHoldsEverything(ctx, request, *merge, records))
+        return ExitUsage;
+    transmit::NarrowHeaderTexts(request);
     const std::size_t total = request.databaseMode ? records.Count() : 1;
     if (!all && static_cast<std::size_t>(recordNumber) > total) {
         return command.fail("the mail has " + std::to_string(total) + " message(s); there is no record " +

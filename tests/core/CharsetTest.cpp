@@ -1,6 +1,10 @@
+#include "app/TextHelpers.h"
+#include "charset/CharsetCoverage.h"
 #include "charset/CharsetTable.h"
 #include "charset/Conversion.h"
+#include "charset/HalfWidthKatakana.h"
 #include "charset/HzGb2312.h"
+#include "charset/Utf8Text.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +25,7 @@ const std::string Kanji = "\xe6\xbc\xa2";    // 漢
 
 TEST(CharsetTest, TableRows) {
     const auto& rows = CharsetTable();
-    ASSERT_EQ(rows.size(), 23u);
+    ASSERT_EQ(rows.size(), 24u);
     EXPECT_EQ(rows[0].mimeName, "Shift_JIS");
     EXPECT_EQ(rows[0].windowsCodePage, 932);
     EXPECT_EQ(rows[3].mimeName, "us-ascii");
@@ -32,24 +36,27 @@ TEST(CharsetTest, TableRows) {
     EXPECT_EQ(rows[17].mimeName, "windows-sami-2");
     EXPECT_EQ(rows[22].mimeName, "windows-1256");
     EXPECT_EQ(rows[22].windowsCodePage, 1256);
+    EXPECT_EQ(rows[23].mimeName, "UTF-8");
+    EXPECT_EQ(rows[23].windowsCodePage, 65001);
 
     std::set<std::string_view> names;
     std::vector<int> separators;
     for (int i = 0; i < CharsetCount; ++i) {
         const CharsetRow& row = rows[static_cast<size_t>(i)];
-        EXPECT_EQ(row.displayTextId, 525 + i) << i;
+        EXPECT_EQ(row.displayTextId, i == Utf8Row ? 7301 : 525 + i) << i;
         EXPECT_EQ(row.transferEncoding, "7bit") << i;
         EXPECT_FALSE(IconvNameOfCodePage(row.windowsCodePage).empty()) << i;
         names.insert(row.mimeName);
         if (row.separatorAfter)
             separators.push_back(i);
     }
-    EXPECT_EQ(names.size(), 23u);
-    EXPECT_EQ(separators, (std::vector<int>{2, 3, 4, 11, 14, 15, 17, 18, 20}));
+    EXPECT_EQ(names.size(), 24u);
+    EXPECT_EQ(separators, (std::vector<int>{2, 3, 4, 11, 14, 15, 17, 18, 20, 22}));
 
     EXPECT_EQ(CharsetDisplayText(0), "Japanese (SHIFT-JIS)");
     EXPECT_EQ(CharsetDisplayText(22), "Arabic (WINDOWS)");
-    EXPECT_EQ(CharsetDisplayText(23), "");
+    EXPECT_EQ(CharsetDisplayText(23), "Unicode (UTF-8)");
+    EXPECT_EQ(CharsetDisplayText(24), "");
     EXPECT_EQ(CharsetDisplayText(-1), "");
 }
 
@@ -60,19 +67,20 @@ TEST(CharsetTest, RowByName) {
     };
     const Row rows[] = {
         {"Shift_JIS", 0}, {"shift_jis", 0}, {"ISO-2022-JP", 1}, {"GBK/GB2312", 8}, {"windows-1256", 22},
-        {"0", 0},         {"22", 22},       {"23", -1},         {"-1", -1},        {"", -1},
-        {"utf-8", -1},    {" euc-jp", -1},  {"7x", -1},
+        {"0", 0},         {"22", 22},       {"23", 23},         {"24", -1},        {"-1", -1},
+        {"", -1},         {"utf-8", 23},    {"UTF-8", 23},      {" euc-jp", -1},   {"7x", -1},
     };
     for (const Row& row : rows)
         EXPECT_EQ(CharsetRowByName(row.name), row.expected) << row.name;
 }
 
-// Every row's MIME name is really converted by something, and what we send reads back.
+// Every row's MIME name is really converted by something, and what we send reads back; only the
+// Unicode row is UTF-8.
 TEST(CharsetTest, EveryRowEncodesAndDecodesAscii) {
     for (const CharsetRow& row : CharsetTable()) {
         const EncodedText encoded = EncodeText("Hello ~ world", row.mimeName, row.windowsCodePage);
         EXPECT_FALSE(encoded.iconvName.empty()) << row.mimeName;
-        EXPECT_NE(encoded.iconvName, "UTF-8") << row.mimeName;
+        EXPECT_EQ(encoded.iconvName == "UTF-8", &row == &CharsetTable()[Utf8Row]) << row.mimeName;
         EXPECT_EQ(DecodeText(encoded.bytes, row.mimeName), "Hello ~ world") << row.mimeName;
     }
 }
@@ -191,4 +199,89 @@ TEST(CharsetTest, ConvertsOnSeveralThreadsAtOnce) {
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(failures, (std::vector<int>{0, 0, 0, 0}));
+}
+
+TEST(CharsetTest, Utf8RowCopiesTextAndReplacesOnlyMalformedBytes) {
+    const std::string mixed = "Jos\xc3\xa9 " + JapaneseSubject + " \xf0\x9f\x98\x80"; // José … 😀
+    const EncodedText utf8 = EncodeText(mixed, "UTF-8", Utf8CodePage);
+    EXPECT_EQ(utf8.bytes, mixed);
+    EXPECT_EQ(utf8.replaced, 0u);
+    EXPECT_EQ(ThroughCodePage(mixed, Utf8CodePage), mixed);
+    // Bytes that are no UTF-8 (a stray byte, a surrogate, an overlong form) never go out as they are.
+    const EncodedText malformed = EncodeText("a\xff"
+                                             "b\xed\xa0\x80"
+                                             "c\xc0\xaf",
+                                             "UTF-8", Utf8CodePage);
+    EXPECT_EQ(malformed.bytes, "a?b?c??"); // an invalid lead byte and its stray continuation byte
+    EXPECT_EQ(malformed.replaced, 4u);
+}
+
+TEST(CharsetTest, HalfWidthKatakanaTravelFullWidthInIso2022Jp) {
+    struct Row {
+        const char* name;
+        std::string halfWidth;
+        std::string fullWidth;
+    };
+    const Row rows[] = {
+        {"voiced", "ｶﾞｷﾞﾄﾞ", "ガギド"},
+        {"semi-voiced", "ﾊﾟﾋﾟﾎﾟ", "パピポ"},
+        {"vu", "ｳﾞ", "ヴ"},
+        {"word", "ﾃﾞｨｽｸ ｿﾞﾝﾋﾞ", "ディスク ゾンビ"},
+        {"punctuation", "｡｢ｰ｣､･", "。「ー」、・"},
+        {"mark without kana", "ﾞa", "゛a"},
+        {"mark after a kana that takes none", "ｱﾞｯﾟ", "ア゛ッ゜"},
+        {"mark after a voiced kana", "ｶﾞﾞ", "ガ゛"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(FullWidthKatakana(row.halfWidth), row.fullWidth) << row.name;
+        const EncodedText jis = EncodeText(row.halfWidth, "iso-2022-jp", 932);
+        EXPECT_EQ(jis.replaced, 0u) << row.name;
+        EXPECT_EQ(DecodeText(jis.bytes, "iso-2022-jp"), row.fullWidth) << row.name;
+        // Shift_JIS holds them as they are.
+        EXPECT_EQ(DecodeText(EncodeText(row.halfWidth, "Shift_JIS", 932).bytes, "Shift_JIS"), row.halfWidth)
+            << row.name;
+    }
+    // Every one of U+FF61..U+FF9F arrives in ISO-2022-JP.
+    std::string all;
+    for (char32_t code = 0xFF61; code <= 0xFF9F; ++code)
+        corvane::app::AppendUtf8(all, code);
+    EXPECT_TRUE(HasHalfWidthKatakana(all));
+    EXPECT_FALSE(HasHalfWidthKatakana("カタカナ。"));
+    EXPECT_EQ(EncodeText(all, "iso-2022-jp", 932).replaced, 0u);
+}
+
+TEST(CharsetTest, CoverageNamesExactlyWhatARowLoses) {
+    struct Row {
+        const char* name;
+        int row;
+        std::string text;
+        TextPath path;
+        std::string lost;
+    };
+    const Row rows[] = {
+        {"latin-2 keeps Polish", 12, "Łódź", TextPath::MailCharset, ""},
+        {"latin-2 loses kanji and emoji once each", 12, "東京 Łódź 東 😀", TextPath::MailCharset, "東京😀"},
+        {"a malformed byte is lost everywhere", Utf8Row, "ok \xff", TextPath::MailCharset, "\xef\xbf\xbd"},
+        {"UTF-8 holds everything", Utf8Row, "Łódź 東京 😀 שלום", TextPath::CodePageThenCharset, ""},
+        {"ISO-2022-JP writes half-width kana full-width", 1, "ｶﾞ", TextPath::MailCharset, ""},
+        {"ISO-2022-JP lacks the NEC circled digits", 1, "①", TextPath::MailCharset, "①"},
+        {"Celtic charset holds w-circumflex", 18, "ŵ", TextPath::MailCharset, ""},
+        {"but its code page 1257 does not", 18, "ŵ", TextPath::CodePageThenCharset, "ŵ"},
+        {"unknown name falls back to code page 1257", 17, "åš ŵ", TextPath::MailCharset, "ŵ"},
+        {"HZ holds GB2312 only", 10, "中文 ｶ 한", TextPath::MailCharset, "ｶ한"},
+    };
+    for (const Row& row : rows) {
+        CharsetCoverage coverage(row.row);
+        std::string lost;
+        const size_t first = coverage.collectLost(row.text, row.path, lost);
+        EXPECT_EQ(lost, row.lost) << row.name;
+        EXPECT_EQ(coverage.holds(row.text, row.path), row.lost.empty()) << row.name;
+        EXPECT_EQ(first == row.text.size(), row.lost.empty()) << row.name;
+        // What the check calls lost is exactly what the conversion replaces.
+        if (row.path == TextPath::MailCharset) {
+            const CharsetRow& r = CharsetTable()[static_cast<size_t>(row.row)];
+            EXPECT_EQ(EncodeText(row.text, r.mimeName, r.windowsCodePage).replaced == 0, row.lost.empty())
+                << row.name;
+        }
+    }
 }

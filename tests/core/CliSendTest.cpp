@@ -4,6 +4,7 @@
 #include "CliRunner.h"
 #include "DamagedDatabase.h"
 #include "SmtpTestServer.h"
+#include "mailbox/EncodedWords.h"
 
 #include <memory>
 
@@ -12,6 +13,15 @@ using corvane::test::SmtpTestServer;
 namespace fs = std::filesystem;
 
 namespace {
+
+/// The decoded Subject of a mail as the server received it.
+std::string SubjectOf(const std::string& data) {
+    std::string head = data.substr(0, data.find("\r\n\r\n"));
+    for (size_t fold = head.find("\r\n "); fold != std::string::npos; fold = head.find("\r\n ", fold))
+        head.erase(fold, 2); // unfolded: the blank stays
+    const size_t start = head.find("\r\nSubject: ") + 11;
+    return corvane::mailbox::DecodeEncodedWords(head.substr(start, head.find("\r\n", start) - start));
+}
 
 class CliSendTest : public CliFixture {
 protected:
@@ -235,4 +245,44 @@ TEST_F(CliSendTest, EveryWayARunEndsHasItsOwnExitCode) {
             EXPECT_EQ(sentResults(), c.results) << "the results up to the end are saved";
         }
     }
+}
+
+TEST_F(CliSendTest, CharactersTheSetCannotHoldStopTheRunUnlessLossyIsGiven) {
+    makeProject(3); // names 山田 <n>
+    for (const char* charset : {"iso-8859-2", "UTF-8"}) {
+        ASSERT_EQ(cli(std::string("project create ") + file(charset + std::string(".kly")) +
+                      " --sender-address me@example.com --sender-name 'Łukasz Żółć' --recipient "
+                      "'[[Mail Address]]' --subject 'Cześć [[Name]]' --db " +
+                      file("r.klb") + " --charset " + charset)
+                      .status,
+                  0)
+            << errors();
+    }
+    SmtpTestServer server({});
+    ASSERT_GT(server.port(), 0) << server.errors();
+    ASSERT_EQ(cli("settings set SETUP SMTPServer 127.0.0.1").status, 0);
+    ASSERT_EQ(cli("settings set SETUP SMTPPort " + std::to_string(server.port())).status, 0);
+
+    const std::string told = "corvane-cli: 3 of 3 mail(s) would lose characters that the character set "
+                             "\"Central European (ISO-8859-2)\" cannot hold: 山 田\n"
+                             "  Record 1, Name: 山田 1\n"
+                             "  Record 2, Name: 山田 2\n"
+                             "  Record 3, Name: 山田 3\n";
+    const std::string latin2 = file("iso-8859-2.kly") + " --charset iso-8859-2";
+    EXPECT_EQ(cli("preview " + latin2 + " --all --out " + file("out")).status, 2);
+    EXPECT_EQ(errors().rfind(told, 0), 0u) << errors();
+    EXPECT_FALSE(fs::exists(root / "out" / "0001.eml"));
+    EXPECT_EQ(cli("send " + latin2).status, 2);
+    EXPECT_EQ(errors().rfind(told, 0), 0u) << errors();
+    EXPECT_NE(errors().find("--lossy"), std::string::npos);
+    EXPECT_TRUE(server.events("mail").empty());
+
+    EXPECT_EQ(cli("send " + latin2 + " --lossy").status, 0) << errors();
+    ASSERT_EQ(server.events("mail").size(), 3u);
+    EXPECT_EQ(SubjectOf(server.events("mail")[0].data), "Cześć ?? 1");
+
+    // In UTF-8 nothing is lost and nothing is asked; the project's texts read back as they were written.
+    EXPECT_EQ(cli("send " + file("UTF-8.kly") + " --charset UTF-8").status, 0) << errors();
+    ASSERT_EQ(server.events("mail").size(), 6u);
+    EXPECT_EQ(SubjectOf(server.events("mail")[3].data), "Cześć 山田 1");
 }

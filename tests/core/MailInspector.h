@@ -154,11 +154,13 @@ inline MailFacts ParseFlatObject(const std::string& line) {
 
 } // namespace detail
 
-/// Writes each mail to a file in `folder` and describes them all with one run of the parser.
+/// Writes each mail to a file in `folder` and describes them all with one run of the parser (`script`,
+/// which prints one flat JSON object of strings per mail file named on its command line).
 inline std::vector<MailFacts> InspectMails(const std::vector<std::string>& mails,
-                                           const std::filesystem::path& folder) {
+                                           const std::filesystem::path& folder,
+                                           const char* scriptText = InspectScript) {
     const auto script = folder / "inspect_mail.py";
-    std::ofstream(script) << InspectScript;
+    std::ofstream(script) << scriptText;
     std::string command = "/usr/bin/python3 " + script.string();
     for (size_t i = 0; i < mails.size(); ++i) {
         const auto file = folder / ("mail" + std::to_string(i) + ".eml");

@@ -222,6 +222,14 @@ constexpr Entry kEntries[] = {
     {545, "Greek (WINDOWS)"},
     {546, "Arabic (ISO)"},
     {547, "Arabic (WINDOWS)"},
+    {7301, "Unicode (UTF-8)"},
+    {7302, "%1 of %2 mail(s) would lose characters that the character set \"%3\" cannot hold: %4"},
+    {7303, "Record %1, %2: %3"},
+    {7304, "%1: %2"},
+    {7305, "Sender name"},
+    {7306, "Reply-To"},
+    {7307, "Text body"},
+    {7308, "HTML body"},
 
     // message assembly
     {505, "Recipient"},

@@ -141,5 +141,14 @@ inline constexpr int InterruptedRunRecovered = 7101; ///< "The results of an int
 inline constexpr int UncertainRecordsKept = 7102;    ///< "%1 mail(s) may have been delivered; ..."
 inline constexpr int MayHaveBeenDelivered = 7103;    ///< "... the mail may have been delivered. ..."
 inline constexpr int RecoveredResultsKept = 7104;    ///< "... they are kept and applied at the next open."
+// characters the chosen mail character set cannot hold, told before a run
+inline constexpr int CharsetUnicode = 7301;  ///< "Unicode (UTF-8)"
+inline constexpr int CharactersLost = 7302;  ///< "%1 of %2 mail(s) would lose characters that ..."
+inline constexpr int LossInRecord = 7303;    ///< "Record %1, %2: %3"
+inline constexpr int LossInMailText = 7304;  ///< "%1: %2"
+inline constexpr int SenderNameLabel = 7305; ///< "Sender name"
+inline constexpr int ReplyToLabel = 7306;    ///< "Reply-To"
+inline constexpr int TextBodyLabel = 7307;   ///< "Text body"
+inline constexpr int HtmlBodyLabel = 7308;   ///< "HTML body"
 
 } // namespace corvane::app::text

@@ -1,7 +1,9 @@
 #include "charset/Conversion.h"
 
 #include "charset/CharsetTable.h"
+#include "charset/HalfWidthKatakana.h"
 #include "charset/HzGb2312.h"
+#include "charset/Utf8Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -103,8 +105,9 @@ size_t Utf8SkipLength(std::string_view s) {
 /// Runs `input` through `cd` (reset first), appending to `out`. Encoding (from UTF-8): a character the
 /// target cannot hold, or a malformed input sequence, becomes "?" written through the same descriptor
 /// so a stateful target (ISO-2022) shifts back correctly. Decoding (to UTF-8): an undefined byte
-/// becomes U+FFFD.
-void Run(iconv_t cd, std::string_view input, bool encoding, std::string& out) {
+/// becomes U+FFFD. Returns how many characters (or bytes) were replaced.
+size_t Run(iconv_t cd, std::string_view input, bool encoding, std::string& out) {
+    size_t replaced = 0;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     std::string buffer(input.size() * 4 + 16, '\0');
     auto* in = const_cast<char*>(input.data());
@@ -128,6 +131,7 @@ void Run(iconv_t cd, std::string_view input, bool encoding, std::string& out) {
             continue;
         if (err != EILSEQ && err != EINVAL)
             break; // cannot happen with a valid descriptor; keep what was converted
+        ++replaced;
         if (encoding) {
             const size_t skip = Utf8SkipLength(std::string_view(in, inLeft));
             in += skip;
@@ -152,15 +156,20 @@ void Run(iconv_t cd, std::string_view input, bool encoding, std::string& out) {
         if (rc != static_cast<size_t>(-1) || errno != E2BIG)
             break;
     }
+    return replaced;
 }
 
-std::optional<std::string> EncodeWith(std::string_view utf8, std::string_view iconvName) {
+/// UTF-8 to `iconvName`; `replaced` (when given) counts the characters that became "?".
+std::optional<std::string> EncodeWith(std::string_view utf8, std::string_view iconvName,
+                                      size_t* replaced = nullptr) {
     iconv_t cd = Converter(iconvName, Utf8);
     if (cd == nullptr)
         return std::nullopt;
     std::string out;
     out.reserve(utf8.size() + 8);
-    Run(cd, utf8, true, out);
+    const size_t count = Run(cd, utf8, true, out);
+    if (replaced != nullptr)
+        *replaced = count;
     return out;
 }
 
@@ -209,6 +218,17 @@ std::string_view IconvNameOfReceivedName(std::string_view mimeName) {
             return iconvName;
     }
     return {};
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool IsUtf8Name(std::string_view name) {
+    return EqualsNoCase(name, "UTF-8") || EqualsNoCase(name, "UTF8");
 }
 
 /// True for a name we may hand to iconv: printable ASCII without the "//" option syntax of glibc.
@@ -275,14 +295,26 @@ EncodedText EncodeText(std::string_view utf8, std::string_view mimeName, int fal
     EncodedText result;
     const std::string_view mapped = IconvNameOfTableName(mimeName);
     if (mapped == HzName) {
-        if (auto gb = EncodeWith(utf8, "GB2312")) {
+        if (auto gb = EncodeWith(utf8, "GB2312", &result.replaced)) {
             result.bytes = EucCnToHz(*gb);
             result.iconvName = std::string(HzName);
             return result;
         }
     } else if (!mapped.empty() || IsPlainCharsetName(mimeName)) {
         const std::string name(mapped.empty() ? mimeName : mapped);
-        if (auto bytes = EncodeWith(utf8, name)) {
+        if (IsUtf8Name(name)) {
+            // Nothing to convert: well-formed text is copied, malformed bytes become "?".
+            result.iconvName = std::string(Utf8);
+            if (IsValidUtf8(utf8))
+                result.bytes = utf8;
+            else
+                result.bytes = EncodeWith(utf8, Utf8, &result.replaced).value_or(std::string());
+            return result;
+        }
+        // ISO-2022-JP has no half-width katakana: they travel as their full-width forms.
+        const bool widenKana = EqualsNoCase(name, "iso-2022-jp") && HasHalfWidthKatakana(utf8);
+        if (auto bytes = EncodeWith(widenKana ? std::string_view(FullWidthKatakana(utf8)) : utf8, name,
+                                    &result.replaced)) {
             result.bytes = std::move(*bytes);
             result.iconvName = name;
             return result;
@@ -292,7 +324,7 @@ EncodedText EncodeText(std::string_view utf8, std::string_view mimeName, int fal
     result.iconvName = IconvNameOfCodePage(fallbackCodePage);
     if (result.iconvName.empty())
         return result; // an unknown code page converts nothing, as the narrow conversions do
-    result.bytes = EncodeWith(utf8, result.iconvName).value_or(std::string());
+    result.bytes = EncodeWith(utf8, result.iconvName, &result.replaced).value_or(std::string());
     return result;
 }
 

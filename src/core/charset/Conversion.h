@@ -3,6 +3,7 @@
 // Conversions never fail outright: characters a target cannot hold become "?" (the default character),
 // bytes a source does not define become U+FFFD.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,12 +25,14 @@ namespace corvane::charset {
 /// The result of encoding text for a message, with the charset that was really used.
 struct EncodedText {
     std::string bytes;
-    std::string iconvName; ///< the converter that produced the bytes
-    bool fellBack = false; ///< the MIME name was unknown: the row's Windows code page was used instead
+    std::string iconvName;    ///< the converter that produced the bytes
+    bool fellBack = false;    ///< the MIME name was unknown: the row's Windows code page was used instead
+    std::size_t replaced = 0; ///< characters the charset cannot hold, each written as "?"
 };
 
 /// UTF-8 to bytes of the MIME charset `mimeName` (a name of the charset table or any name iconv knows);
-/// a name the converter does not know falls back to `fallbackCodePage`, never to UTF-8.
+/// a name the converter does not know falls back to `fallbackCodePage`, never to UTF-8. UTF-8 itself is
+/// copied; half-width katakana become full-width in ISO-2022-JP, which has no others.
 [[nodiscard]] EncodedText EncodeText(std::string_view utf8, std::string_view mimeName, int fallbackCodePage);
 
 /// Bytes in the charset `mimeName` to UTF-8 (for encoded words of received mail); nullopt when the

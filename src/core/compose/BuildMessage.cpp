@@ -6,6 +6,7 @@
 #include "compose/AttachmentFiles.h"
 #include "compose/HeaderEncoder.h"
 #include "compose/ListText.h"
+#include "compose/MetaCharset.h"
 #include "compose/MimeParts.h"
 
 #include <atomic>
@@ -118,6 +119,22 @@ void AddFiles(ComposedMessage& message, ComposeCache& cache, GMimeMultipart* par
 
 } // namespace
 
+std::optional<std::string> HtmlDocumentPath(const MessageInput& input) {
+    std::optional<std::string> path;
+    if (!input.htmlTemplateName.empty()) {
+        for (const std::string& entry : input.htmlFiles) { // the last entry of that name counts
+            if (FileNameOf(entry) == "index.html")
+                path = ResolveHtmlFile(input, entry);
+        }
+        return path;
+    }
+    for (const std::string& entry : input.attachments) { // the first attachment of that name counts
+        if (FileNameOf(entry) == "index.html")
+            return ResolveHtmlFile(input, entry);
+    }
+    return path;
+}
+
 std::string RewriteInlineReferences(std::string html) {
     // One pass over the attribute openings ("=" followed by a quote) instead of a pass per pattern.
     static constexpr std::string_view Openings[] = {"<img src", "<IMG SRC", "background", "BACKGROUND"};
@@ -193,16 +210,13 @@ ComposedMessage BuildMessage(const MessageInput& input, ComposeCache& cache) {
     message.setHeaders(Headers(input, recipients, cache));
 
     // The HTML document and the files it shows.
-    bool hasDocument = false;
-    std::string documentPath;
+    const std::optional<std::string> documentPath = HtmlDocumentPath(input);
+    const bool hasDocument = documentPath.has_value();
     std::vector<std::string> inlineFiles;
     if (!input.htmlTemplateName.empty()) {
         for (const std::string& entry : input.htmlFiles) {
-            if (FileNameOf(entry) == "index.html") {
-                hasDocument = true;
-                documentPath = ResolveHtmlFile(input, entry);
-            } else if (!entry.empty() && !IsWebAddress(entry) &&
-                       !app::IsReservedFileName(FileNameOf(entry))) {
+            if (FileNameOf(entry) != "index.html" && !entry.empty() && !IsWebAddress(entry) &&
+                !app::IsReservedFileName(FileNameOf(entry))) {
                 inlineFiles.push_back(ResolveHtmlFile(input, entry));
             }
         }
@@ -210,12 +224,8 @@ ComposedMessage BuildMessage(const MessageInput& input, ComposeCache& cache) {
     std::vector<std::string> attachments;
     for (const std::string& entry : input.attachments) {
         const std::string_view name = FileNameOf(entry);
-        if (input.htmlTemplateName.empty() && name == "index.html") {
-            if (!hasDocument)
-                documentPath = ResolveHtmlFile(input, entry);
-            hasDocument = true;
+        if (input.htmlTemplateName.empty() && name == "index.html")
             continue;
-        }
         if (app::Trim(entry, app::kBlanks).empty() || IsWebAddress(entry) || app::IsReservedFileName(name))
             continue;
         attachments.emplace_back(app::Trim(entry, app::kBlanks));
@@ -227,9 +237,11 @@ ComposedMessage BuildMessage(const MessageInput& input, ComposeCache& cache) {
 
     GObjectPtr<GMimeObject> root;
     if (hasDocument) {
-        const std::shared_ptr<const std::string> page = cache.document(documentPath);
+        const std::shared_ptr<const std::string> page = cache.document(*documentPath);
         std::string document =
             input.databaseMode && input.mergeHtml ? input.mergeHtml(*page) : std::string(*page);
+        // The page's own charset declaration names the charset the part is really sent in.
+        document = RewriteMetaCharset(std::move(document), EncodeMailText({}, input.charsetRow).charset);
         const CharsetText html = EncodeMailText(WithLineFeeds(RewriteInlineReferences(std::move(document))),
                                                 input.charsetRow, &cache.pieces());
         GObjectPtr<GMimePart> htmlPart = NewTextPart("html", html, BestTextEncoding(html.bytes));

@@ -4,6 +4,7 @@
 #include "compose/ComposedMessage.h"
 #include "compose/MessageInput.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,11 @@ inline constexpr std::string_view MailerName = "Corvane Version 11.2";
 /// from mail to mail is kept in `cache`, the run's cache, which must outlive the message. Does not throw
 /// for missing files.
 [[nodiscard]] ComposedMessage BuildMessage(const MessageInput& input, ComposeCache& cache);
+
+/// The file of the mail's HTML document: the entry "index.html" of the HTML files when the mail has an
+/// HTML template, otherwise the first attachment of that name (which is then not attached); none when
+/// the mail has no HTML part.
+[[nodiscard]] std::optional<std::string> HtmlDocumentPath(const MessageInput& input);
 
 /// Points the document's picture references at their parts: the values opened by `<img src="`,
 /// `<IMG SRC="`, `background="` and `BACKGROUND="` (exactly so written) gain "cid:" in front, except

@@ -2,6 +2,7 @@
 
 #include "charset/CharsetTable.h"
 #include "charset/Conversion.h"
+#include "charset/Utf8Text.h"
 
 #include <array>
 #include <cctype>
@@ -12,6 +13,8 @@
 namespace corvane::compose {
 
 namespace {
+
+using charset::SkipAscii;
 
 const charset::CharsetRow& RowOf(int charsetRow) {
     const auto& rows = charset::CharsetTable();
@@ -62,7 +65,8 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 std::string LabelFor(const charset::CharsetRow& row, const charset::EncodedText& encoded) {
     if (encoded.fellBack)
         return LabelOfCodePage(row.windowsCodePage, encoded.iconvName);
-    if (IsMimeToken(row.mimeName))
+    // "hz-gb2312" is registered as "HZ-GB-2312", the name the converter reports.
+    if (IsMimeToken(row.mimeName) && !StartsWithNoCase(row.mimeName, "hz"))
         return std::string(row.mimeName);
     return encoded.iconvName;
 }
@@ -73,19 +77,6 @@ constexpr size_t CopiedGap = 128;
 
 bool IsAscii(char c) {
     return static_cast<unsigned char>(c) < 0x80;
-}
-
-/// The first position at or after `pos` that holds a non-ASCII byte (the size when there is none).
-size_t SkipAscii(std::string_view text, size_t pos) {
-    for (; pos + 8 <= text.size(); pos += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + pos, 8);
-        if ((word & 0x8080808080808080ULL) != 0)
-            break;
-    }
-    while (pos < text.size() && IsAscii(text[pos]))
-        ++pos;
-    return pos;
 }
 
 /// The converter `row`'s text goes through, as converting an empty text reports it: the same for the
@@ -157,8 +148,9 @@ CharsetText EncodeMailText(std::string_view utf8, int charsetRow, TextPieceMemo*
     // ISO-2022 shifts and HZ doubles "~": those sets are converted whole.
     const bool stateful = StartsWithNoCase(row.mimeName, "iso-2022") || StartsWithNoCase(row.mimeName, "hz");
     // Long text, and text without a non-ASCII character, goes piece by piece; short text whole, as its
-    // pieces would rarely repeat.
-    if (!stateful && (utf8.size() >= 256 || SkipAscii(utf8, 0) == utf8.size())) {
+    // pieces would rarely repeat. UTF-8 is copied whole.
+    const bool unicode = row.windowsCodePage == charset::Utf8CodePage;
+    if (!stateful && !unicode && (utf8.size() >= 256 || SkipAscii(utf8, 0) == utf8.size())) {
         text.bytes = EncodePieces(utf8, row, pieces);
         encoded = ConverterLabel(row);
     } else {

@@ -1,5 +1,7 @@
 #include "CCorvaneDlg.h"
 
+#include "common/MessageBox.h"
+
 #include <QAction>
 #include <QKeySequence>
 #include <QMenuBar>
@@ -24,4 +26,13 @@ CCorvaneDlg::CCorvaneDlg(QWidget* parent) : QMainWindow(parent) {
 
 void CCorvaneDlg::setDocumentName(const QString& name) {
     setWindowTitle(name + " - Corvane");
+}
+
+bool CCorvaneDlg::openProjectFile(const QString& path) {
+    corvane::ui::MessageBox::notYetAvailable(this, tr("Open...") + " " + path);
+    return false;
+}
+
+void CCorvaneDlg::newMail() {
+    setDocumentName(tr("Untitled"));
 }

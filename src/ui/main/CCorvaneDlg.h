@@ -13,6 +13,11 @@ public:
     /// The file name part of the title; "Untitled" for a new mail.
     void setDocumentName(const QString& name);
 
+    /// Opens the mail project `path` as "Open..." does; false when it could not be opened.
+    bool openProjectFile(const QString& path);
+    /// Starts a new mail as "New" does.
+    void newMail();
+
 private:
     QWebEngineView* m_htmlView = nullptr;
 };

@@ -24,17 +24,17 @@ static void initStartFormResources() {
 namespace {
 
 // The picture and its areas, in the picture's own pixels (resources/start.svg draws the same places).
-constexpr QSize kPictureSize(560, 320);
-constexpr QRect kTemplateArea(28, 92, 152, 196);
-constexpr QRect kImportArea(204, 92, 152, 196);
-constexpr QRect kOpenArea(380, 92, 152, 196);
-constexpr QRect kCloseArea(502, 18, 36, 36);
+constexpr QSize kPictureSize(600, 320);
+constexpr QRect kTemplateArea(24, 92, 168, 196);
+constexpr QRect kImportArea(216, 92, 168, 196);
+constexpr QRect kOpenArea(408, 92, 168, 196);
+constexpr QRect kCloseArea(542, 18, 36, 36);
 
 // The command areas show their labels in the lower part of the tile, below the drawn symbol; a focused or
 // hovered area gets a frame so the keyboard user sees where they are.
 constexpr char kAreaStyle[] =
     "QPushButton { border: 2px solid transparent; border-radius: 10px; background: transparent;"
-    " padding-top: 118px; color: #1d3b5c; font-weight: bold; }"
+    " padding: 118px 4px 0 4px; color: #1d3b5c; }"
     "QPushButton:hover { background: rgba(91, 143, 196, 40); }"
     "QPushButton:focus { border-color: #f2b84b; }"
     "QPushButton:pressed { background: rgba(91, 143, 196, 80); }";

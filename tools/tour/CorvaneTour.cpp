@@ -2,6 +2,7 @@
 // one PNG per window into DIR. Boxes are answered with their default button; nothing waits for a user.
 #include "app/Folders.h"
 #include "common/MessageBox.h"
+#include "db/TDbData.h"
 #include "files/FileCommands.h"
 #include "main/CCorvaneDlg.h"
 #include "main/d_EditPassword.h"
@@ -155,6 +156,15 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(templates);
     shootModal("SelTemp", [&] { (void)corvane::ui::ChooseTemplate(&window, templates); });
     shootModal("d_SSTemplate", [&] { (void)corvane::ui::AskTemplatePath(&window, templates); });
+    // The automatic texts' dialog lists a field's values from a database that is not attached here.
+    corvane::db::DbConfig dbConfig;
+    dbConfig.stateFolder = folders.state;
+    dbConfig.dbLogFile = folders.dbLogFile();
+    dbConfig.lockFolder = folders.state / "firebird-lock";
+    corvane::db::TDbData database(dbConfig);
+    corvane::mail::AutomaticTexts texts = corvane::mail::NewAutomaticTexts();
+    shootModal("d_AutomaticText",
+               [&] { (void)corvane::ui::EditAutomaticText(&window, texts, 0, captions, database); });
     corvane::settings::Settings settings;
     shootModal("d_AttachmentAllocation",
                [&] { (void)corvane::ui::EditAttachmentAllocation(&window, settings, captions); });

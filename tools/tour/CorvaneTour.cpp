@@ -138,6 +138,11 @@ int main(int argc, char** argv) {
     std::vector<std::string> captions;
     for (const char* caption : {"氏名", "メール", "会社", "部署", "電話"})
         captions.emplace_back(caption);
+    constexpr int kDatabaseFields = 20;
+    while (captions.size() < kDatabaseFields)
+        captions.push_back("Field " + std::to_string(captions.size() + 1));
+    for (const char* caption : {"Date", "Text 1", "Text 2", "Text 3"})
+        captions.emplace_back(caption);
     fields.setCaptions(captions);
     shoot(&fields, "d_FieldShow");
 

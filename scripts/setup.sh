@@ -11,7 +11,9 @@ PACKAGES=(
   # mail, text and file formats
   libgmime-3.0-dev libcurl4-openssl-dev libssl-dev zlib1g-dev libfreexl-dev libzip-dev libpugixml-dev
   # user interface
-  qt6-base-dev qt6-webengine-dev libgl-dev
+  qt6-base-dev qt6-webengine-dev qt6-svg-dev libgl-dev
+  # user interface: Japanese, Chinese and Korean text in every field
+  fonts-noto-cjk
   # tests
   libgtest-dev libgmock-dev
   # tests: the libFuzzer targets (clang with its fuzzer and sanitizer runtimes)
@@ -20,6 +22,8 @@ PACKAGES=(
   python3 python3-openpyxl
   # tests: real mail servers on 127.0.0.1 (SMTP: aiosmtpd; POP3: dovecot), TLS certificates
   python3-aiosmtpd dovecot-pop3d openssl
+  # screenshots: the window tour runs on a virtual X server
+  xvfb xauth
   # benchmark: Postfix's smtp-sink and smtp-source (the mail server itself stays unconfigured and off)
   postfix
 )

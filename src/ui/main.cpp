@@ -3,12 +3,17 @@
 #include "app/SignalWatcher.h"
 #include "db/WorkingCopies.h"
 #include "main/CCorvaneDlg.h"
+#include "main/StartupSequence.h"
+#include "main/d_Password.h"
+#include "net/CurlGlobal.h"
+#include "settings/PasswordLock.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <clocale>
 #include <iostream>
 
@@ -16,6 +21,8 @@ namespace {
 
 /// Exit code of a process ended by a second stop signal, as the shell reports a signal's end.
 constexpr int kExitAfterSecondSignal = 128;
+/// Exit code when the password lock file cannot be checked (the user was told why).
+constexpr int kExitLockDamaged = 1;
 
 } // namespace
 
@@ -56,6 +63,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     QApplication app(argc, argv);
     QApplication::setApplicationName("Corvane");
+    corvane::net::InitCurlGlobal();
     try {
         corvane::app::setFolders(
             corvane::app::resolveFolders(QCoreApplication::applicationFilePath().toStdString()));
@@ -63,6 +71,10 @@ int main(int argc, char** argv) {
         QMessageBox::critical(nullptr, "Corvane", QString::fromStdString(e.what()));
         return 1;
     }
+    // The password lock comes before anything else is shown; Cancel ends the program.
+    const corvane::settings::PasswordLock lock(corvane::settings::PasswordLock::defaultFile());
+    if (!d_Password::unlockAtStartup(lock))
+        return lock.state() == corvane::settings::LockState::Damaged ? kExitLockDamaged : 0;
     // What runs that were killed left behind: their temporary folders go, their working databases are
     // kept aside and named once (they may hold unsaved work; a run journal's copy is left for recovery).
     const corvane::db::LeftoverReport leftovers =
@@ -78,5 +90,12 @@ int main(int argc, char** argv) {
                                  "Working databases of a session that did not end normally were kept:\n" +
                                      kept.join("\n"));
     }
+    // The first show: the command line's project, or a new mail with the set-up and the start screen.
+    // "Exit" on the start screen ends the program at once, without the window's close-time saving.
+    QTimer::singleShot(0, &window, [&window] {
+        if (!StartupSequence::firstShow(window, QCoreApplication::arguments().mid(1),
+                                        corvane::app::folders().settingsFile()))
+            QCoreApplication::exit(0);
+    });
     return app.exec();
 }

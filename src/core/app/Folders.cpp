@@ -103,9 +103,7 @@ fs::path dataFolder(const fs::path& dataOverride) {
         return fs::absolute(dataOverride);
     if (std::string appData = environmentValue("APPDATA"); !appData.empty())
         return fs::absolute(fs::path(appData) / "Corvane");
-    if (fs::path config = xdgFolder("XDG_CONFIG_HOME"); !config.empty())
-        return config / "Corvane";
-    return homeFolder() / ".config" / "Corvane";
+    return configFolder() / "Corvane";
 }
 
 fs::path stateFolder() {
@@ -127,6 +125,12 @@ Folders& processFolders() {
 }
 
 } // namespace
+
+fs::path configFolder() {
+    if (fs::path config = xdgFolder("XDG_CONFIG_HOME"); !config.empty())
+        return config;
+    return homeFolder() / ".config";
+}
 
 fs::path applicationFolderFor(const fs::path& executableFolder) {
     std::string text = executableFolder.string();

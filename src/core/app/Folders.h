@@ -34,6 +34,9 @@ struct Folders {
 [[nodiscard]] Folders resolveFolders(const std::filesystem::path& executablePath,
                                      const std::filesystem::path& dataOverride = {});
 
+/// The user's configuration folder: $XDG_CONFIG_HOME when it is absolute, else ~/.config. Not created.
+[[nodiscard]] std::filesystem::path configFolder();
+
 /// The full path of the running executable (from /proc/self/exe); empty when it cannot be read.
 [[nodiscard]] std::filesystem::path currentExecutablePath();
 

@@ -7,6 +7,16 @@ namespace corvane::app::text {
 // start-up and general
 inline constexpr int UnknownErrorCode = 288; ///< "Unknown error code %08x (%d)"
 
+// the password lock
+inline constexpr int SetPasswordFirst = 422;   ///< "Please click the button below to set your password."
+inline constexpr int PasswordsDontMatch = 423; ///< "Passwords don't match. Please reenter password."
+inline constexpr int PasswordIncorrect = 424;  ///< "The password is incorrect."
+
+// commands of the main window that other windows name
+inline constexpr int CommandOpen = 32772;               ///< "Open..."
+inline constexpr int CommandSelectHtmlTemplate = 32781; ///< "Select HTML Template..."
+inline constexpr int CommandImportDatabase = 32809;     ///< "Import DataBase..."
+
 // the default captions of the merge fields: position p (1 to 24) has text FieldCaptionBase + p
 inline constexpr int FieldCaptionBase = 2000;
 

@@ -40,6 +40,11 @@ protected:
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    /// Opens the mail project `path` as "Open..." does; false when it could not be opened.
+    bool openProjectFile(const QString& path);
+    /// Starts a new mail as "New" does.
+    void newMail();
+
 private:
     void connectCommands();
     void connectEditCommands();

@@ -1,0 +1,179 @@
+// corvane-tour DIR: opens every window that exists with sample data in a temporary data folder and writes
+// one PNG per window into DIR. Boxes are answered with their default button; nothing waits for a user.
+#include "app/Folders.h"
+#include "common/MessageBox.h"
+#include "db/TDbData.h"
+#include "files/FileCommands.h"
+#include "main/CCorvaneDlg.h"
+#include "main/d_EditPassword.h"
+#include "main/d_FieldShow.h"
+#include "main/d_Password.h"
+#include "main/d_StartForm.h"
+#include "settings/PasswordLock.h"
+#include "settings/Settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+
+namespace {
+
+constexpr int kSettleMs = 400;        // lets a window lay out and paint before its picture is taken
+constexpr int kModalWaitMs = 3000;    // how long a command may take to open its dialog
+constexpr int kTourIterations = 1000; // the tour's lock needs no strong hash
+
+QDir g_output;
+int g_written = 0;
+
+void settle(int ms = kSettleMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, ms);
+}
+
+void save(QWidget* window, const QString& name) {
+    const QString file = g_output.filePath(name + ".png");
+    if (window->grab().save(file)) {
+        ++g_written;
+        std::cout << "wrote " << file.toStdString() << "\n";
+    } else {
+        std::cerr << "corvane-tour: could not write " << file.toStdString() << "\n";
+    }
+}
+
+// Shows a modeless window, takes its picture and hides it again.
+void shoot(QWidget* window, const QString& name) {
+    window->show();
+    window->raise();
+    settle();
+    save(window, name);
+    window->hide();
+}
+
+// Runs `open`, which opens a modal dialog, and takes the dialog's picture before cancelling it. A command
+// whose dialog does not exist yet opens none: that is said and the tour goes on.
+void shootModal(const QString& name, const std::function<void()>& open) {
+    QElapsedTimer waited;
+    waited.start();
+    bool taken = false;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog && !taken) {
+            taken = true;
+            settle();
+            save(dialog, name);
+            dialog->reject();
+        }
+        if (taken || waited.elapsed() > kModalWaitMs)
+            poll.stop();
+    });
+    poll.start();
+    open();
+    poll.stop();
+    if (!taken)
+        std::cerr << "corvane-tour: " << name.toStdString() << " opened no window (not built yet)\n";
+}
+
+void fill(QWidget* window, const char* name, const QString& text) {
+    if (auto* line = window->findChild<QLineEdit*>(name))
+        line->setText(text);
+    else if (auto* plain = window->findChild<QPlainTextEdit*>(name))
+        plain->setPlainText(text);
+    else
+        std::cerr << "corvane-tour: the main window has no field " << name << "\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: corvane-tour OUTPUT-FOLDER\n";
+        return 2;
+    }
+    // Every file of the tour goes into a temporary home; the user's own settings stay untouched.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "TMPDIR"})
+        ::setenv(variable, QDir(home.path()).filePath(variable).toLocal8Bit().constData(), 1);
+    ::unsetenv("APPDATA");
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "TMPDIR"})
+        QDir().mkpath(QString::fromLocal8Bit(std::getenv(variable)));
+
+    QApplication app(argc, argv);
+    g_output = QDir(QString::fromLocal8Bit(argv[1]));
+    if (!g_output.mkpath("."))
+        return 1;
+    corvane::app::setFolders(
+        corvane::app::resolveFolders(QCoreApplication::applicationFilePath().toStdString()));
+    corvane::ui::MessageBox::setAnswerAllWithDefault(true);
+    const corvane::app::Folders& folders = corvane::app::folders();
+
+    CCorvaneDlg window;
+    window.newMail();
+    shoot(&window, "main-window");
+    fill(&window, "senderAddressEdit", "info@example.co.jp");
+    fill(&window, "senderNameEdit", "山田 花子");
+    fill(&window, "recipientEdit", "[[メール]]");
+    fill(&window, "subjectEdit", "[[氏名]] 様、春の新商品のご案内");
+    fill(&window, "textBodyEdit",
+         "[[氏名]] 様\n\nいつもご利用いただきありがとうございます。\n"
+         "春の新商品をご案内いたします。\n\n山田 花子");
+    window.show();
+    shoot(&window, "main-window-japanese");
+    window.show();
+
+    corvane::ui::d_FieldShow fields(&window);
+    std::vector<std::string> captions;
+    for (const char* caption : {"氏名", "メール", "会社", "部署", "電話"})
+        captions.emplace_back(caption);
+    constexpr int kDatabaseFields = 20;
+    while (captions.size() < kDatabaseFields)
+        captions.push_back("Field " + std::to_string(captions.size() + 1));
+    for (const char* caption : {"Date", "Text 1", "Text 2", "Text 3"})
+        captions.emplace_back(caption);
+    fields.setCaptions(captions);
+    shoot(&fields, "d_FieldShow");
+
+    d_StartForm start(folders.settingsFile(), &window);
+    shoot(&start, "d_StartForm");
+
+    corvane::settings::PasswordLock lock(folders.temp / "tour-lock.conf", kTourIterations);
+    d_Password password(lock, d_Password::Purpose::Startup);
+    shoot(&password, "d_Password");
+    d_Password current(lock, d_Password::Purpose::CurrentPassword);
+    shoot(&current, "d_Password-current");
+    d_EditPassword edit;
+    shoot(&edit, "d_EditPassword");
+
+    const std::filesystem::path templates = folders.data / "Template";
+    std::filesystem::create_directories(templates);
+    shootModal("SelTemp", [&] { (void)corvane::ui::ChooseTemplate(&window, templates); });
+    shootModal("d_SSTemplate", [&] { (void)corvane::ui::AskTemplatePath(&window, templates); });
+    // The automatic texts' dialog lists a field's values from a database that is not attached here.
+    corvane::db::DbConfig dbConfig;
+    dbConfig.stateFolder = folders.state;
+    dbConfig.dbLogFile = folders.dbLogFile();
+    dbConfig.lockFolder = folders.state / "firebird-lock";
+    corvane::db::TDbData database(dbConfig);
+    corvane::mail::AutomaticTexts texts = corvane::mail::NewAutomaticTexts();
+    shootModal("d_AutomaticText",
+               [&] { (void)corvane::ui::EditAutomaticText(&window, texts, 0, captions, database); });
+    corvane::settings::Settings settings;
+    shootModal("d_AttachmentAllocation",
+               [&] { (void)corvane::ui::EditAttachmentAllocation(&window, settings, captions); });
+
+    std::cout << g_written << " pictures in " << g_output.absolutePath().toStdString() << "\n";
+    return g_written > 0 ? 0 : 1;
+}

@@ -1,5 +1,6 @@
 // The start-up windows as a user meets them: the password box, "Edit Password", the start screen, and the
 // first show of the real main window with its start screen.
+#include "common/FileDialog.h"
 #include "common/MessageBox.h"
 #include "main/CCorvaneDlg.h"
 #include "main/StartupSequence.h"
@@ -52,10 +53,19 @@ void typeInto(QWidget* parent, const char* name, const QString& text) {
 class StartupTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
+    void initTestCase() {
+        // The main window's folders: all inside the test's folder, never the user's.
         QVERIFY(m_folder.isValid());
+        qputenv("APPDATA", m_folder.filePath("data").toUtf8());
+        qputenv("TMPDIR", m_folder.path().toUtf8());
+        qputenv("XDG_STATE_HOME", m_folder.filePath("state").toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_folder.filePath("config").toUtf8());
+        fs::create_directories(m_folder.filePath("data/Corvane").toStdString());
+    }
+    void init() {
         m_lockFile = fs::path(m_folder.filePath("Ombrix/Corvane.conf").toStdString());
-        m_settingsFile = fs::path(m_folder.filePath("Corvane.ini").toStdString());
+        // The settings file the main window reads and writes back.
+        m_settingsFile = fs::path(m_folder.filePath("data/Corvane/Corvane.ini").toStdString());
         fs::remove_all(m_lockFile.parent_path());
         std::ofstream(m_settingsFile) << "[SETUP]\r\nStartShortcut=1\r\n";
         (void)MessageBox::takeShownTexts();
@@ -188,20 +198,28 @@ private slots:
 
     void firstShowRunsTheStartScreensChoiceOnTheMainWindow() {
         CCorvaneDlg window;
-        auto* open = new QAction("Open...", &window);
-        open->setObjectName("actionOpen");
+        auto* open = window.findChild<QAction*>("actionOpen");
+        QVERIFY(open);
         QSignalSpy opened(open, &QAction::triggered);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         int setUps = 0;
+        corvane::ui::FileDialog::setNextFileName(
+            QString()); // "Open..." chosen, then its file dialog cancelled
         whenModalOpens([](QDialog* screen) {
             QCOMPARE(screen->objectName(), QString("d_StartForm"));
+            screen->findChild<QCheckBox*>("displayNextTimeCheck")->setChecked(false);
             click(screen, "openArea");
         });
         QVERIFY(
             StartupSequence::firstShow(window, {}, m_settingsFile, [&setUps](CCorvaneDlg&) { ++setUps; }));
         QCOMPARE(opened.count(), 1);
+        QCOMPARE(corvane::ui::FileDialog::pendingFileNames(), 0);
         QCOMPARE(setUps, 1); // no server settings yet
+        // The window writes its settings back at its close: the choice made on the start screen stays.
+        QVERIFY(window.close());
+        QCOMPARE(corvane::settings::LoadSettings(m_settingsFile).startShortcut, false);
+        std::ofstream(m_settingsFile) << "[SETUP]\r\nStartShortcut=1\r\n";
 
         whenModalOpens([](QDialog* screen) { click(screen, "exitButton"); });
         QVERIFY(!StartupSequence::firstShow(window, {"-reverse"}, m_settingsFile));

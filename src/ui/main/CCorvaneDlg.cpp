@@ -11,8 +11,6 @@
 #include "main/d_FieldShow.h"
 #include "settings/CIniFile.h"
 
-#include "common/MessageBox.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -363,13 +361,4 @@ bool CCorvaneDlg::eventFilter(QObject* watched, QEvent* event) {
 void CCorvaneDlg::displayFieldWindow(bool shown) {
     m_session->settings().showFieldWnd = shown;
     m_fieldWindow->setVisible(shown);
-}
-
-bool CCorvaneDlg::openProjectFile(const QString& path) {
-    corvane::ui::MessageBox::notYetAvailable(this, tr("Open...") + " " + path);
-    return false;
-}
-
-void CCorvaneDlg::newMail() {
-    setDocumentName(tr("Untitled"));
 }

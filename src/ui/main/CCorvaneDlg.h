@@ -31,6 +31,8 @@ public:
     bool openProjectFile(const QString& path);
     /// "New": asks to save a modified mail, then starts a new mail on the default database.
     void newMail();
+    /// The settings the window writes back when it closes.
+    [[nodiscard]] corvane::settings::Settings& settings() { return m_session->settings(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -39,11 +41,6 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-    /// Opens the mail project `path` as "Open..." does; false when it could not be opened.
-    bool openProjectFile(const QString& path);
-    /// Starts a new mail as "New" does.
-    void newMail();
 
 private:
     void connectCommands();

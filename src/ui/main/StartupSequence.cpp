@@ -29,6 +29,8 @@ bool StartupSequence::firstShow(CCorvaneDlg& window, const QStringList& argument
     const int result = startScreen.exec();
     if (startScreen.exitChosen())
         return false;
+    // The window writes its settings back when it closes: it must not put the old choice back.
+    window.settings().startShortcut = startScreen.displayNextTime();
     if (result != QDialog::Accepted || startScreen.chosenAction().isEmpty())
         return true;
     if (auto* action = window.findChild<QAction*>(startScreen.chosenAction()))

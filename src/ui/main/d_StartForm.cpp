@@ -125,6 +125,10 @@ void d_StartForm::reject() {
     accept();
 }
 
+bool d_StartForm::displayNextTime() const {
+    return m_displayNextTime->isChecked();
+}
+
 void d_StartForm::done(int result) {
     if (!m_exitChosen) {
         if (std::error_code error =

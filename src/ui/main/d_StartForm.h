@@ -25,6 +25,8 @@ public:
     /// The objectName of the main window's action chosen ("actionSelectHtmlTemplate",
     /// "actionImportDatabase", "actionOpen"), empty when none was.
     [[nodiscard]] QString chosenAction() const { return m_chosenAction; }
+    /// The state of "Display Next Time".
+    [[nodiscard]] bool displayNextTime() const;
     /// "Exit" was chosen: the program ends.
     [[nodiscard]] bool exitChosen() const { return m_exitChosen; }
 

@@ -21,6 +21,8 @@ namespace corvane::ui {
 
 namespace {
 
+constexpr int kAttachmentLinesShown = 5;
+
 constexpr const char* Collapse = "-";
 constexpr const char* Expand = "+";
 /// The width of the collapse buttons: they hold one character.
@@ -131,6 +133,9 @@ QGroupBox* MailPanel::buildAttachments() {
     m_attachments->setObjectName("attachmentList");
     m_attachments->setAccessibleName(tr("Attachments"));
     m_attachments->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // A few lines are enough to see what is attached; the body below the header gets the rest.
+    m_attachments->setMaximumHeight(m_attachments->fontMetrics().lineSpacing() * kAttachmentLinesShown +
+                                    2 * m_attachments->frameWidth());
     m_deleteAttachment = makeButton(tr("Delete"), "deleteAttachmentButton", group);
     m_deleteAttachment->setEnabled(false);
     m_allocation = makeButton(tr("Allocation"), "allocationButton", group);

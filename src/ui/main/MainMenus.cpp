@@ -56,13 +56,14 @@ QAction* MainMenus::charsetAction(int row) const {
 }
 
 void MainMenus::buildFileMenu(QMenu* menu) {
-    add(menu, "actionNew", tr("&New"));
-    add(menu, "actionOpen", tr("&Open..."));
+    // The desktop's usual keys for the file commands, beside the program's own accelerators.
+    add(menu, "actionNew", tr("&New"))->setShortcut(QKeySequence::New);
+    add(menu, "actionOpen", tr("&Open..."))->setShortcut(QKeySequence::Open);
     add(menu, "actionOpenTextFile", tr("Open &Text file..."));
-    add(menu, "actionSave", tr("&Save..."));
-    add(menu, "actionSaveAs", tr("Save &As..."));
+    add(menu, "actionSave", tr("&Save..."))->setShortcut(QKeySequence::Save);
+    add(menu, "actionSaveAs", tr("Save &As..."))->setShortcut(QKeySequence::SaveAs);
     menu->addSeparator();
-    m_notYetAvailable[add(menu, "actionExportMail", tr("E&xport Mail..."))] = tr("Export Mail");
+    m_notYetAvailable[add(menu, "actionExportMail", tr("Expo&rt Mail..."))] = tr("Export Mail");
     menu->addSeparator();
     m_notYetAvailable[add(menu, "actionSend", tr("Sen&d..."))] = tr("Send");
     m_notYetAvailable[add(menu, "actionPreview", tr("Pre&view..."))] = tr("Preview");
@@ -76,13 +77,13 @@ void MainMenus::buildFileMenu(QMenu* menu) {
     m_notYetAvailable[selectHtml] = tr("Select HTML Template");
     m_notYetAvailable[add(menu, "actionEditHtmlTemplate", tr("&Edit HTML Template..."))] =
         tr("Edit HTML Template");
-    add(menu, "actionDeleteHtmlTemplate", tr("Delete HTML Te&mplate..."));
+    add(menu, "actionDeleteHtmlTemplate", tr("Delete HTML Temp&late..."));
     menu->addSeparator();
     add(menu, "actionAddAttachment", tr("Add atta&chment..."));
     add(menu, "actionDeleteFile", tr("Delete &File ..."))->setEnabled(false);
     menu->addSeparator();
     add(menu, "actionPageSetting", tr("Pa&ge Setting..."));
-    add(menu, "actionPrint", tr("&Print..."));
+    add(menu, "actionPrint", tr("&Print..."))->setShortcut(QKeySequence::Print);
     menu->addSeparator();
     add(menu, "actionExit", tr("E&xit"))->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
 }

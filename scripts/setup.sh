@@ -20,6 +20,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
   # tests: Debian's own Python with the modules the tests use (parsing mail, writing spreadsheets)
   python3 python3-openpyxl
+  # tests: an independent DKIM verifier (dkimpy; PyNaCl for Ed25519 signatures)
+  python3-dkim python3-nacl
   # tests: real mail servers on 127.0.0.1 (SMTP: aiosmtpd; POP3: dovecot), TLS certificates
   python3-aiosmtpd dovecot-pop3d openssl
   # screenshots: the window tour runs on a virtual X server

@@ -6,6 +6,7 @@
 #include "SmtpTestServer.h"
 #include "mailbox/EncodedWords.h"
 
+#include <cstdlib>
 #include <memory>
 
 using corvane::test::CliFixture;
@@ -285,4 +286,39 @@ TEST_F(CliSendTest, CharactersTheSetCannotHoldStopTheRunUnlessLossyIsGiven) {
     EXPECT_EQ(cli("send " + file("UTF-8.kly") + " --charset UTF-8").status, 0) << errors();
     ASSERT_EQ(server.events("mail").size(), 6u);
     EXPECT_EQ(SubjectOf(server.events("mail")[3].data), "Cześć 山田 1");
+}
+
+TEST_F(CliSendTest, UnsubscribeLinksAndSigningAreSetUpWithTheSettingsCommand) {
+    SmtpTestServer server({});
+    ASSERT_GT(server.port(), 0) << server.errors();
+    makeProject(2);
+    EXPECT_EQ(cli("settings get UNSUBSCRIBE ListUnsubscribe").out, "1\n");
+    const std::pair<const char*, std::string> values[] = {
+        {"SETUP SMTPServer", "127.0.0.1"},
+        {"SETUP SMTPPort", std::to_string(server.port())},
+        {"UNSUBSCRIBE StopMail", "stop@example.com"},
+        {"UNSUBSCRIBE UnsubscribeEmailSubjectIncluding", "REMOVE"},
+        {"DKIM Domain", "example.com"},
+        {"DKIM Selector", "s2026"},
+        {"DKIM PrivateKeyFile", file("dkim.pem")},
+    };
+    for (const auto& [key, value] : values)
+        ASSERT_EQ(cli(std::string("settings set ") + key + " " + value).status, 0) << errors();
+
+    // No key there yet: the run says so and sends nothing.
+    auto refused = cli("send " + file("p.kly") + " --charset iso-2022-jp");
+    EXPECT_EQ(refused.status, 1) << errors();
+    EXPECT_NE(refused.out.find("dkim.pem cannot be read"), std::string::npos) << refused.out;
+    EXPECT_EQ(server.events("connect").size(), 0u);
+
+    ASSERT_EQ(
+        std::system(("openssl genpkey -algorithm ed25519 -out " + file("dkim.pem") + " 2>/dev/null").c_str()),
+        0);
+    auto sent = cli("send " + file("p.kly") + " --charset iso-2022-jp");
+    ASSERT_EQ(sent.status, 0) << errors() << sent.out;
+    const auto mails = server.events("mail");
+    ASSERT_EQ(mails.size(), 2u);
+    EXPECT_TRUE(mails[1].data.starts_with("DKIM-Signature: v=1; a=ed25519-sha256;")) << mails[1].data;
+    EXPECT_NE(mails[1].data.find("\r\nList-Unsubscribe: <mailto:stop@example.com?subject=REMOVE>\r\n"),
+              std::string::npos);
 }

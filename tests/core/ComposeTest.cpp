@@ -43,10 +43,9 @@ TEST_F(ComposeLayoutTest, EveryLayoutParsesBackWithItsPartsIntact) {
         const char* tree;
         const char* typeParameter;
     };
-    const std::string related =
-        "multipart/related[text/html,application/octet-stream,application/octet-stream]";
-    const std::string relatedAlternative = "multipart/related[multipart/alternative[text/plain,text/html],"
-                                           "application/octet-stream,application/octet-stream]";
+    const std::string related = "multipart/related[text/html,image/png,image/gif]";
+    const std::string relatedAlternative =
+        "multipart/related[multipart/alternative[text/plain,text/html],image/png,image/gif]";
     const std::vector<std::string> trees = {
         "text/plain",
         "multipart/mixed[text/plain,application/octet-stream]",
@@ -59,7 +58,7 @@ TEST_F(ComposeLayoutTest, EveryLayoutParsesBackWithItsPartsIntact) {
     const Row rows[] = {
         {"PlainOnly", true, false, false, false, trees[0].c_str(), ""},
         {"PlainAndAttachment", true, false, true, false, trees[1].c_str(), ""},
-        {"HtmlOnly", false, true, false, false, trees[2].c_str(), ""},
+        {"HtmlOnly", false, true, false, false, trees[2].c_str(), "text/html"},
         {"HtmlAndPlain", true, true, false, false, trees[3].c_str(), "multipart/alternative"},
         {"HtmlPlainAndAttachment", true, true, true, false, trees[4].c_str(), ""},
         {"AttachmentOnly", false, false, true, false, trees[5].c_str(), ""},
@@ -102,7 +101,7 @@ TEST_F(ComposeLayoutTest, EveryLayoutParsesBackWithItsPartsIntact) {
         for (int part = 0; part < std::stoi(mail["parts"]); ++part) {
             const std::string key = "part" + std::to_string(part) + ".";
             const std::string type = mail[key + "type"];
-            if (type == "application/octet-stream") {
+            if (type == "application/octet-stream" || type.starts_with("image/")) {
                 const std::string name = mail[key + "filename"];
                 ASSERT_EQ(fileHashes.count(name), 1u) << name;
                 EXPECT_EQ(mail[key + "sha256"], fileHashes.at(name)) << name;
@@ -140,7 +139,7 @@ TEST_F(ComposeLayoutTest, DatabaseModeMergesTheDocumentAndUnreadableDocumentGive
     unreadable.attachments.clear();
     std::vector<MailFacts> facts = InspectMails({compose(input), compose(unreadable)}, root);
     EXPECT_NE(facts[0]["part0.text"].find("Hello Zoë"), std::string::npos) << facts[0]["part0.text"];
-    EXPECT_EQ(facts[1]["tree"], "multipart/related[text/html,application/octet-stream]");
+    EXPECT_EQ(facts[1]["tree"], "multipart/related[text/html,image/png]");
     EXPECT_EQ(facts[1]["part0.text"], "");
 }
 

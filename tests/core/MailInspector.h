@@ -15,11 +15,13 @@ namespace corvane::test {
 
 /// One mail as the parser sees it: "tree", "subject", "from", "from.names", "to", "cc", "bcc",
 /// "reply-to", "headers" (names in order), "defects", "crlf", "max_line", "header_ascii", and per leaf
-/// part n: "part<n>.type", ".charset", ".cte", ".cid", ".filename", ".disposition", ".sha256", ".text".
+/// "list-unsubscribe", "list-unsubscribe-post" (unfolded), and per leaf part n: "part<n>.type", ".charset",
+/// ".cte", ".cid", ".filename", ".disposition", ".sha256", ".text", and for HTML ".cid_refs" (the cid:
+/// references of src= and background= values, percent-decoded, joined by "|").
 using MailFacts = std::map<std::string, std::string>;
 
 inline constexpr char InspectScript[] = R"PY(
-import sys, json, hashlib, email
+import sys, json, hashlib, email, re, urllib.parse
 from email import policy
 
 def tree(p):
@@ -36,7 +38,8 @@ for name in sys.argv[1:]:
     head = raw.split(b'\r\n\r\n', 1)[0]
     d['header_ascii'] = '1' if all(b < 128 for b in head) else '0'
     d['headers'] = ','.join(msg.keys())
-    for h in ['subject', 'x-mailer', 'message-id', 'mime-version', 'date']:
+    for h in ['subject', 'x-mailer', 'message-id', 'mime-version', 'date', 'list-unsubscribe',
+              'list-unsubscribe-post']:
         d[h] = str(msg[h]) if msg[h] is not None else ''
     for h in ['from', 'to', 'cc', 'bcc', 'reply-to']:
         v = msg[h]
@@ -66,6 +69,9 @@ for name in sys.argv[1:]:
                 d[k + 'text'] = p.get_content()
             except Exception as e:
                 d[k + 'text'] = 'ERROR ' + repr(e)
+            if p.get_content_subtype() == 'html':
+                refs = re.findall(r'(?:src|background)="cid:([^"]*)"', d[k + 'text'], re.I)
+                d[k + 'cid_refs'] = '|'.join(urllib.parse.unquote(r) for r in refs)
     d['parts'] = str(n)
     d['defects'] = ','.join(type(x).__name__ for x in defects)
     print(json.dumps(d, ensure_ascii=True))

@@ -128,6 +128,34 @@ TEST(MergeTest, MergeTextCases) {
     }
 }
 
+TEST(MergeTest, ValuesMergedIntoHtmlAreTextAndTheOtherTextsTakeThemAsTheyAre) {
+    struct Row {
+        const char* name;
+        std::string value;
+        std::string html; // the value as the page receives it
+    };
+    const Row rows[] = {
+        {"address in angle brackets", "Evil <evil@example.org>", "Evil &lt;evil@example.org&gt;"},
+        {"markup and a link", "<a href=\"https://x.test/\">win</a>",
+         "&lt;a href=&quot;https://x.test/&quot;&gt;win&lt;/a&gt;"},
+        {"ampersand, entity and apostrophe", "Smith & Sons &amp; O'Neil",
+         "Smith &amp; Sons &amp;amp; O&#39;Neil"},
+        {"text beyond ASCII passes", "Zo\u00eb \u5c71\u7530", "Zo\u00eb \u5c71\u7530"},
+    };
+    for (const Row& row : rows) {
+        MergeRecordSet records;
+        records.Add(1, 0, Fields("a@x", row.value));
+        AutomaticTexts texts = corvane::mail::NewAutomaticTexts();
+        texts[0].text = row.value;
+        const MailMerge merge(MergeFieldTable(), records, texts, {}, FixedClock());
+        const std::string page = "<p title=\"[[Name]]\">[[Name]]|[[Text 1]]</p>";
+        EXPECT_EQ(merge.MergeHtml(page, 0),
+                  "<p title=\"" + row.html + "\">" + row.html + "|" + row.html + "</p>")
+            << row.name;
+        EXPECT_EQ(merge.MergeText("[[Name]]|[[Text 1]]", 0), row.value + "|" + row.value) << row.name;
+    }
+}
+
 TEST(MergeTest, MergeHtmlTakesOneValuePerPositionAndEmptySetRemovesTags) {
     int calls = 0;
     LocalTimeSource ticking = [&calls] { return FixedDate(2024, 3, 1 + calls++); };

@@ -387,6 +387,7 @@ TEST_F(ProjectFileTest, DamagedFilesChangeNothing) {
     struct Row {
         const char* name;
         std::string file;
+        const char* reason = ""; // part of the detail
     };
     const Row rows[] = {
         {"empty file", ""},
@@ -401,6 +402,10 @@ TEST_F(ProjectFileTest, DamagedFilesChangeNothing) {
         {"HTML file name with a folder", put(record + 4, std::string("../x\0", 5))},
         {"HTML file name that is an absolute path", put(record + 4, std::string("/tmp/x\0", 7))},
         {"HTML file name \"..\"", put(record + 4, std::string("..\0", 3))},
+        {"HTML file name with a line break", put(record + 4, std::string("x\r\nX-Injected: 1.png\0", 21)),
+         "control character"},
+        {"attachment path with a line break",
+         put(good.find("win") + 7, std::string("/tmp/a\nBcc: b.pdf\0", 18)), "control character"},
         {"database length past the end", put(database + 4, "\xFF\xFF\xFF\x7F")},
         {"database that the engine refuses", put(database + 8, std::string(4096, '\x55'))},
         {"automatic-text count past the end", put(texts, "\xFF\xFF\xFF\x0F")},
@@ -420,6 +425,7 @@ TEST_F(ProjectFileTest, DamagedFilesChangeNothing) {
         EXPECT_FALSE(opened.ok) << row.name;
         EXPECT_EQ(opened.message, "This file cannot be opened.") << row.name;
         EXPECT_FALSE(opened.detail.empty()) << row.name;
+        EXPECT_NE(opened.detail.find(row.reason), std::string::npos) << row.name << ": " << opened.detail;
         EXPECT_EQ(readFile(html / "sentinel.txt"), ioSentinel) << row.name;
         EXPECT_EQ(std::distance(fs::directory_iterator(html), fs::directory_iterator()), 2) << row.name;
         ASSERT_TRUE(data->Ready()) << row.name;

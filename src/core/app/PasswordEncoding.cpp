@@ -1,20 +1,8 @@
 #include "app/PasswordEncoding.h"
 
+#include "app/TextHelpers.h"
+
 namespace corvane::app {
-
-namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 std::string EncodePassword(std::string_view password) {
     static constexpr char digits[] = "0123456789abcdef";
@@ -34,14 +22,14 @@ std::string DecodePassword(std::string_view encoded) {
     std::string password;
     password.reserve(reversed.size() / 2 + 1);
     for (size_t i = 0; i < reversed.size(); i += 2) {
-        int high = hexValue(reversed[i]);
+        int high = HexDigitValue(reversed[i]);
         if (high < 0)
             return {};
         if (i + 1 == reversed.size()) {
             password.push_back(static_cast<char>(high)); // a lone last digit is a byte by itself
             break;
         }
-        int low = hexValue(reversed[i + 1]);
+        int low = HexDigitValue(reversed[i + 1]);
         if (low < 0)
             return {};
         password.push_back(static_cast<char>(high * 16 + low));

@@ -47,4 +47,18 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 /// does an odd last byte.
 [[nodiscard]] std::string Utf16LeToUtf8(std::string_view bytes);
 
+/// `text` as HTML character data: "&", "<", ">", '"' and "'" written as character references, so the text
+/// shows as it is and can start no markup, inside an element or inside a quoted attribute.
+[[nodiscard]] std::string EscapeHtml(std::string_view text);
+
+/// `text` for a URL (RFC 3986): every byte that is neither a letter, a digit, "-", ".", "_", "~" nor one of
+/// `keep` written as "%" and two upper-case hexadecimal digits (UTF-8 text byte by byte).
+[[nodiscard]] std::string PercentEncode(std::string_view text, std::string_view keep = {});
+
+/// The value of the hexadecimal digit `c` (0-9, a-f, A-F), or -1 for any other character.
+[[nodiscard]] int HexDigitValue(char c);
+
+/// `text` with each "%" followed by two hexadecimal digits turned back into its byte; any other "%" stays.
+[[nodiscard]] std::string PercentDecode(std::string_view text);
+
 } // namespace corvane::app

@@ -5,10 +5,12 @@
 #include "app/TextHelpers.h"
 #include "compose/AttachmentFiles.h"
 #include "compose/HeaderEncoder.h"
+#include "compose/InlineReferences.h"
 #include "compose/ListText.h"
 #include "compose/MetaCharset.h"
 #include "compose/MimeParts.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +26,12 @@ namespace {
 
 constexpr int StringRecipient = 505;
 constexpr char Preamble[] = "This is a multi-part message in MIME format";
+
+/// A character a host name in a Message-ID may hold.
+bool IsHostCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '-' || c == '_';
+}
 
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
@@ -94,8 +102,10 @@ std::string Headers(const MessageInput& input, const Recipients& recipients, Com
     headers += encoder.addresses("To", recipients.to);
     headers += encoder.addresses("Cc", recipients.cc);
     headers += encoder.text("Subject", input.subject);
-    headers += HeaderEncoder::plain("Message-ID", MakeMessageId(input.smtpHost));
+    headers +=
+        HeaderEncoder::plain("Message-ID", MakeMessageId(MessageIdHost(input.senderAddress, input.smtpHost)));
     headers += HeaderEncoder::plain("X-Mailer", MailerName);
+    headers += ListUnsubscribeLines(input.listUnsubscribe);
     headers += "MIME-Version: 1.0\r\n";
     return headers;
 }
@@ -106,8 +116,9 @@ void AddFiles(ComposedMessage& message, ComposeCache& cache, GMimeMultipart* par
               const std::set<std::string>* contentIds) {
     for (const std::string& entry : entries) {
         for (const std::string& file : ExpandAttachmentEntry(entry, exactName, cache.folders())) {
-            const std::string_view contentId =
-                contentIds != nullptr && contentIds->count(file) != 0 ? FileNameOf(file) : std::string_view();
+            const std::string contentId = contentIds != nullptr && contentIds->count(file) != 0
+                                              ? InlineReferences::contentIdOf(FileNameOf(file))
+                                              : std::string();
             // The record's own files differ from mail to mail; the others are the same in every mail.
             GObjectPtr<GMimePart> part = allocated ? NewFilePart(file, inlineParts, contentId)
                                                    : cache.sharedFilePart(file, inlineParts, contentId);
@@ -136,33 +147,17 @@ std::optional<std::string> HtmlDocumentPath(const MessageInput& input) {
 }
 
 std::string RewriteInlineReferences(std::string html) {
-    // One pass over the attribute openings ("=" followed by a quote) instead of a pass per pattern.
-    static constexpr std::string_view Openings[] = {"<img src", "<IMG SRC", "background", "BACKGROUND"};
-    static constexpr std::string_view Absolute[] = {"http:", "https:", "data:", "cid:"};
-    std::string out;
-    size_t copied = 0;
-    for (size_t at = html.find("=\""); at != std::string::npos; at = html.find("=\"", at + 2)) {
-        const std::string_view before = std::string_view(html).substr(0, at);
-        bool opening = false;
-        for (const std::string_view name : Openings)
-            opening = opening || before.ends_with(name);
-        if (!opening)
-            continue;
-        const std::string_view value = std::string_view(html).substr(at + 2);
-        bool absolute = false;
-        for (const std::string_view scheme : Absolute)
-            absolute = absolute || value.starts_with(scheme);
-        if (absolute)
-            continue;
-        if (out.empty())
-            out.reserve(html.size() + 256);
-        out.append(html, copied, at + 2 - copied).append("cid:");
-        copied = at + 2;
-    }
-    if (copied == 0)
-        return html;
-    out.append(html, copied, std::string::npos);
-    return out;
+    return InlineReferences({}).rewrite(std::move(html));
+}
+
+std::string MessageIdHost(std::string_view senderAddress, std::string_view smtpHost) {
+    const std::string address = ParseMailAddress(senderAddress).address;
+    const size_t at = address.rfind('@');
+    const std::string_view domain =
+        at == std::string::npos ? std::string_view() : std::string_view(address).substr(at + 1);
+    if (!domain.empty() && std::all_of(domain.begin(), domain.end(), IsHostCharacter))
+        return std::string(domain);
+    return std::string(smtpHost);
 }
 
 std::string MakeMessageId(std::string_view smtpHost) {
@@ -184,8 +179,7 @@ std::string MakeMessageId(std::string_view smtpHost) {
     localtime_r(&seconds, &local);
     std::string host;
     for (const char c : smtpHost) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-            c == '-' || c == '_')
+        if (IsHostCharacter(c))
             host += c;
     }
     if (host.empty())
@@ -242,13 +236,16 @@ ComposedMessage BuildMessage(const MessageInput& input, ComposeCache& cache) {
             input.databaseMode && input.mergeHtml ? input.mergeHtml(*page) : std::string(*page);
         // The page's own charset declaration names the charset the part is really sent in.
         document = RewriteMetaCharset(std::move(document), EncodeMailText({}, input.charsetRow).charset);
-        const CharsetText html = EncodeMailText(WithLineFeeds(RewriteInlineReferences(std::move(document))),
-                                                input.charsetRow, &cache.pieces());
+        const CharsetText html =
+            EncodeMailText(WithLineFeeds(InlineReferences(inlineFiles).rewrite(std::move(document))),
+                           input.charsetRow, &cache.pieces());
         GObjectPtr<GMimePart> htmlPart = NewTextPart("html", html, BestTextEncoding(html.bytes));
         GObjectPtr<GMimeMultipart> related = NewMultipart("related");
         g_mime_multipart_add(related.get(), htmlPart.object());
         const std::set<std::string> contentIds(inlineFiles.begin(), inlineFiles.end());
         AddFiles(message, cache, related.get(), inlineFiles, false, false, true, &contentIds);
+        // The type of the related root part (RFC 2387) is always given.
+        g_mime_object_set_content_type_parameter(related.object(), "type", "text/html");
         if (!plain.empty()) {
             g_mime_object_set_content_type_parameter(related.object(), "type", "multipart/alternative");
             GObjectPtr<GMimeMultipart> alternative = NewMultipart("alternative");
@@ -292,6 +289,7 @@ ComposedMessage BuildMessage(const MessageInput& input, ComposeCache& cache) {
         root = GObjectPtr<GMimeObject>::share(
             NewTextPart("plain", EncodeMailText({}, input.charsetRow), GMIME_CONTENT_ENCODING_7BIT).object());
     message.setRoot(std::move(root));
+    message.setSigner(input.signer);
     return message;
 }
 

@@ -14,11 +14,12 @@ namespace corvane::compose {
 inline constexpr std::string_view MailerName = "Corvane Version 11.2";
 
 /// Builds the message for `input`: From, Reply-To, To/Cc (by "AddrSetType"; Bcc recipients only in the
-/// envelope), Subject, Message-ID, X-Mailer; the HTML document with its inline files, the plain body and
-/// the attachments in the layout of the mail:
+/// envelope), Subject, Message-ID, X-Mailer, List-Unsubscribe (when offered); the HTML document with its
+/// inline files (InlineReferences gives their Content-IDs), the plain body and the attachments in the
+/// layout of the mail:
 ///   plain only                 text/plain
 ///   plain + attachments        multipart/mixed (text/plain, attachments)
-///   HTML only                  multipart/related (text/html, inline files)
+///   HTML only                  multipart/related; type="text/html" (text/html, inline files)
 ///   HTML + plain               multipart/related; type="multipart/alternative"
 ///                                (multipart/alternative (text/plain, text/html), inline files)
 ///   HTML (+ plain) + attachments  multipart/mixed (the tree above, attachments)
@@ -37,7 +38,13 @@ inline constexpr std::string_view MailerName = "Corvane Version 11.2";
 /// Points the document's picture references at their parts: the values opened by `<img src="`,
 /// `<IMG SRC="`, `background="` and `BACKGROUND="` (exactly so written) gain "cid:" in front, except
 /// those that already are absolute addresses (http:, https:, data:, cid:), which stay as they were.
+/// (InlineReferences::rewrite without files.)
 [[nodiscard]] std::string RewriteInlineReferences(std::string html);
+
+/// The host part of the Message-ID of a mail from `senderAddress` ("Name <addr>" or a bare address): the
+/// address's domain; `smtpHost` when it has none, or one with characters a host name cannot hold (an
+/// address literal, a name beyond ASCII).
+[[nodiscard]] std::string MessageIdHost(std::string_view senderAddress, std::string_view smtpHost);
 
 /// The Message-ID value for a mail sent now through `smtpHost`: "<" + local time as
 /// "%04d%02d%02d%02d%02d%02d%04d" (milliseconds last) + "." + a number unique to this mail + "@" + host

@@ -1,5 +1,6 @@
 #pragma once
-// The error a composed mail raises when it is written and one of its files cannot be used.
+// The error a composed mail raises when it is written and one of its files cannot be used (or it cannot be
+// signed).
 
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@ public:
         FileNotFound,   ///< the file (or a folder on its path) does not exist; systemError is ENOENT (2)
         FileUnreadable, ///< it exists but cannot be opened or read (permissions, a folder, I/O error)
         FileTooLarge,   ///< 4 GiB or more
+        SigningFailed,  ///< the DKIM signature could not be made; path and systemError are empty
     };
 
     ComposeError(Kind kind, int systemError, const std::string& description, std::string path)

@@ -148,6 +148,14 @@ void ComposedMessage::serialize(ComposeCache& cache, std::string& out) {
         }
     }
     detachContents();
+    if (m_signer) {
+        try {
+            out.insert(0, m_signer->signatureHeader(out, std::time(nullptr)));
+        } catch (const ComposeError&) {
+            out.clear(); // an unsigned mail never goes out in place of a signed one
+            throw;
+        }
+    }
 }
 
 } // namespace corvane::compose

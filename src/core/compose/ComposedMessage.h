@@ -3,6 +3,7 @@
 // read only when the message is written.
 
 #include "compose/ComposeCache.h"
+#include "compose/DkimSigner.h"
 #include "compose/GObjectPtr.h"
 
 #include <memory>
@@ -35,8 +36,9 @@ public:
     /// writes the whole message: a Date header with the local time of this moment, the other headers, the
     /// MIME tree; lines end with CR LF. An allocated attachment whose file does not exist is left out when
     /// sendEvenIfNotFound is set. Throws ComposeError for a file that is missing (otherwise), unreadable or
-    /// too large; the message stays usable and can be written again. Throws std::logic_error when the
-    /// message holds shared file parts and `cache` is not the one that built it.
+    /// too large; the message stays usable and can be written again. With a signer, the message written
+    /// begins with its DKIM-Signature (ComposeError SigningFailed when it cannot be made). Throws
+    /// std::logic_error when the message holds shared file parts and `cache` is not the one that built it.
     [[nodiscard]] std::string serialize(ComposeCache& cache);
 
     /// The same into `out` (replacing its text, reusing its memory).
@@ -55,6 +57,8 @@ public:
     void addFilePart(GMimePart* part, std::string path, bool allocated, GMimeMultipart* parent,
                      const ComposeCache& builtWith);
     void setSendEvenIfNotFound(bool on) { m_sendEvenIfNotFound = on; }
+    /// Signs the message each time it is written; null: not signed.
+    void setSigner(std::shared_ptr<const DkimSigner> signer) { m_signer = std::move(signer); }
 
 private:
     struct FilePart {
@@ -75,6 +79,7 @@ private:
     std::vector<FilePart> m_files;
     std::vector<std::shared_ptr<const EncodedFile>> m_pinned;
     bool m_sendEvenIfNotFound = false;
+    std::shared_ptr<const DkimSigner> m_signer;
     const ComposeCache* m_builtWith = nullptr; ///< the cache whose parts the tree shares
 };
 

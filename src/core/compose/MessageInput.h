@@ -2,8 +2,12 @@
 // Everything BuildMessage needs to know about one mail: the merged texts of the record, the files of the
 // HTML body, the attachments and the settings that shape the message.
 
+#include "compose/DkimSigner.h"
+#include "compose/ListUnsubscribe.h"
+
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,10 +36,13 @@ struct MessageInput {
     std::vector<std::string> attachments; ///< full paths from the mail's attachment list
     std::string allocatedAttachments; ///< AllocatedAttachmentList of the record: paths each followed by ";"
 
-    std::string smtpHost; ///< the effective SMTP server: the host part of the Message-ID
+    std::string smtpHost; ///< the effective SMTP server: the Message-ID's host when the sender has no domain
     int addrSetType = 0;  ///< "AddrSetType": 0 all To, 1 first To and the rest Cc, 2 the rest Bcc
     bool sendIfAttachmentNotFound = true; ///< "AttachmentAllocationSendIfAttachmentNotFound" != 0
     bool useFileExtensions = false;       ///< "AttachmentAllocationUseFileExtensions" != 0
+
+    ListUnsubscribe listUnsubscribe;          ///< the List-Unsubscribe links; none when empty
+    std::shared_ptr<const DkimSigner> signer; ///< signs the mail when it is written; null: not signed
 };
 
 } // namespace corvane::compose

@@ -1,8 +1,12 @@
 #include "compose/MimeParts.h"
 
+#include "app/TextHelpers.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <utility>
 
 namespace corvane::compose {
 
@@ -91,14 +95,56 @@ std::string NewBoundary() {
     return boundary;
 }
 
+std::string_view ImageSubtypeOf(std::string_view fileName) {
+    static constexpr std::pair<std::string_view, std::string_view> Types[] = {
+        {"png", "png"}, {"jpg", "jpeg"},  {"jpeg", "jpeg"},   {"jpe", "jpeg"},
+        {"gif", "gif"}, {"webp", "webp"}, {"svg", "svg+xml"}, {"bmp", "bmp"},
+    };
+    const size_t dot = fileName.rfind('.');
+    if (dot == std::string_view::npos)
+        return {};
+    const std::string extension = app::AsciiLower(fileName.substr(dot + 1));
+    for (const auto& [known, subtype] : Types) {
+        if (extension == known)
+            return subtype;
+    }
+    return {};
+}
+
+std::string SafeParameterValue(std::string_view name) {
+    std::string safe(name);
+    for (char& c : safe) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '_';
+    }
+    return safe;
+}
+
 GObjectPtr<GMimePart> NewFilePart(std::string_view path, bool inlinePart, std::string_view contentId) {
     EnsureGMimeStarted();
-    GObjectPtr<GMimePart> part(g_mime_part_new_with_type("application", "octet-stream"));
+    const std::string_view imageType = inlinePart ? ImageSubtypeOf(FileNameOf(path)) : std::string_view();
+    GObjectPtr<GMimePart> part(imageType.empty()
+                                   ? g_mime_part_new_with_type("application", "octet-stream")
+                                   : g_mime_part_new_with_type("image", std::string(imageType).c_str()));
     g_mime_object_set_disposition(part.object(), inlinePart ? "inline" : "attachment");
     if (!contentId.empty())
         g_mime_object_set_content_id(part.object(), std::string(contentId).c_str());
-    const std::string name(FileNameOf(path));
+    const std::string name = SafeParameterValue(FileNameOf(path));
     g_mime_part_set_filename(part.get(), name.c_str());
+    // A name beyond ASCII travels RFC 2231-encoded; in UTF-8, which every reader knows.
+    if (!std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        GMimeParamList* disposition =
+            g_mime_content_disposition_get_parameters(g_mime_object_get_content_disposition(part.object()));
+        GMimeParamList* type =
+            g_mime_content_type_get_parameters(g_mime_object_get_content_type(part.object()));
+        for (GMimeParam* param : {g_mime_param_list_get_parameter(disposition, "filename"),
+                                  g_mime_param_list_get_parameter(type, "name")}) {
+            if (param != nullptr) {
+                g_mime_param_set_encoding_method(param, GMIME_PARAM_ENCODING_METHOD_RFC2231);
+                g_mime_param_set_charset(param, "UTF-8");
+            }
+        }
+    }
     g_mime_part_set_content_encoding(part.get(), GMIME_CONTENT_ENCODING_BASE64);
     return part;
 }

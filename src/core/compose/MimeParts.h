@@ -28,10 +28,20 @@ namespace corvane::compose {
 /// An empty multipart/`subtype` with a boundary of NewBoundary.
 [[nodiscard]] GObjectPtr<GMimeMultipart> NewMultipart(const char* subtype);
 
-/// An application/octet-stream part named after the file (disposition "inline" or "attachment", with
-/// Content-ID `contentId` unless empty), base64; its content is set when the message is written.
+/// A part for the file at `path` named after the file (RFC 2231 and UTF-8 for a name beyond ASCII; control
+/// characters of the name written as "_"), disposition "inline" or "attachment", with Content-ID
+/// `contentId` unless empty, base64. An inline picture has its image type (ImageSubtypeOf), anything else
+/// is application/octet-stream. Its content is set when the message is written.
 [[nodiscard]] GObjectPtr<GMimePart> NewFilePart(std::string_view path, bool inlinePart,
                                                 std::string_view contentId = {});
+
+/// The image/ subtype of a picture by the extension of `fileName` in any letter case: "png", "jpeg" (jpg,
+/// jpeg, jpe), "gif", "webp", "svg+xml" (svg), "bmp"; empty for any other.
+[[nodiscard]] std::string_view ImageSubtypeOf(std::string_view fileName);
+
+/// `name` with each control character (below 0x20, and 0x7F) replaced by "_": it can then start no header
+/// line of its own.
+[[nodiscard]] std::string SafeParameterValue(std::string_view name);
 
 /// The part of `path` after the last "/" or "\".
 [[nodiscard]] std::string_view FileNameOf(std::string_view path);

@@ -58,8 +58,8 @@ struct MailFileOpenResult : MailFileResult {
 
 /// Parses `bytes` as a mail file of kind 1, 4 or 7. Texts of the mail code page (sender name, subject,
 /// body) are read with `codePage`. Touches nothing outside; nullopt with `why` set for anything the
-/// format does not allow (unknown kind, a length past the end, an HTML file name with a folder part, data
-/// that does not decompress, ...).
+/// format does not allow (unknown kind, a length past the end, an HTML file name with a folder part, an
+/// HTML file name or attachment path with a control character, data that does not decompress, ...).
 [[nodiscard]] std::optional<ParsedMailFile> ParseMailFile(std::string_view bytes, int codePage,
                                                           std::string* why = nullptr);
 

@@ -23,6 +23,12 @@ std::string field(std::string_view block, size_t offset) {
     return FieldText(block.substr(offset, FieldSize));
 }
 
+/// A control character in a file name could end a header line of the mail the file travels in.
+bool hasControlCharacter(std::string_view name) {
+    return std::any_of(name.begin(), name.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
 bool isBareFileName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
            name.find('\\') == std::string_view::npos;
@@ -78,6 +84,9 @@ void readHtmlBlock(ByteCursor& in, ParsedMailFile& out) {
         std::string_view stored = in.bytes(storedLength, "an HTML file");
         if (tag != "FILE")
             continue;
+        if (hasControlCharacter(name))
+            throw MailFileFormatError(
+                "An HTML file name holds a control character (a line break, a tab, ...).");
         if (!isBareFileName(name))
             throw MailFileFormatError("An HTML file record names \"" + name +
                                       "\", which is not a bare file name.");
@@ -102,8 +111,12 @@ void parseProject(ByteCursor& in, int codePage, ParsedMailFile& out) {
     std::uint32_t count = in.u32be("the attachment block");
     std::string_view list = in.bytes(std::uint64_t(count) * FieldSize, "the attachment block");
     if (tag == "win") {
-        for (std::uint32_t i = 0; i < count; ++i)
+        for (std::uint32_t i = 0; i < count; ++i) {
             d.attachments.push_back(field(list, i * FieldSize));
+            if (hasControlCharacter(d.attachments.back()))
+                throw MailFileFormatError(
+                    "An attachment path holds a control character (a line break, a tab, ...).");
+        }
     }
 
     readHtmlBlock(in, out);

@@ -12,24 +12,14 @@ bool IsSpace(char c) {
     return app::kWhiteSpace.find(c) != std::string_view::npos;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 std::string DecodeQ(std::string_view text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '_') {
             out += ' ';
-        } else if (text[i] == '=' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-                   HexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+        } else if (text[i] == '=' && i + 2 < text.size() && app::HexDigitValue(text[i + 1]) >= 0 &&
+                   app::HexDigitValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(app::HexDigitValue(text[i + 1]) * 16 + app::HexDigitValue(text[i + 2]));
             i += 2;
         } else {
             out += text[i];

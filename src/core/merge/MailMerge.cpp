@@ -1,5 +1,6 @@
 #include "merge/MailMerge.h"
 
+#include "app/TextHelpers.h"
 #include "charset/Conversion.h"
 #include "merge/TextCase.h"
 
@@ -155,7 +156,8 @@ std::string MailMerge::MergeHtml(std::string_view html, std::size_t record) cons
         size_t found = current.find(tag);
         if (found == std::string::npos)
             continue;
-        const std::string value = m_records.Empty() ? std::string() : FieldValue(p, record);
+        // A value is text: markup in it shows as written and never becomes part of the page.
+        const std::string value = m_records.Empty() ? std::string() : app::EscapeHtml(FieldValue(p, record));
         next.clear();
         size_t from = 0;
         while (found != std::string::npos) {

@@ -52,7 +52,8 @@ public:
     [[nodiscard]] std::string MergeText(std::string_view text, std::size_t record) const;
 
     /// `html` with every tag of each position replaced by that position's value (taken once per
-    /// position). With an empty record set every tag is removed. Values are inserted as they are.
+    /// position). With an empty record set every tag is removed. Values are inserted as HTML text: "&", "<",
+    /// ">" and quotes become character references (app::EscapeHtml).
     [[nodiscard]] std::string MergeHtml(std::string_view html, std::size_t record) const;
 
     /// True when `text` contains the tag of any of the 24 positions.

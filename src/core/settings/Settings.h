@@ -88,6 +88,16 @@ struct Settings {
     std::string unsubscribePw; ///< stored as typed, not encoded
     std::string unsubscribeStopMail;
     bool unsubscribeAllowUntrustedCert = false;
+    // UNSUBSCRIBE: the List-Unsubscribe header of sent mails; written by its own command, never by
+    // SaveSettings
+    bool listUnsubscribe = true;    ///< offer a mailto: link to "StopMail" with the keyword as subject
+    std::string listUnsubscribeUrl; ///< an https address that unsubscribes with one click; empty: none
+
+    // DKIM: signing of sent mails (any set: signed, and then all three are needed); written by its own
+    // command, never by SaveSettings
+    std::string dkimDomain;
+    std::string dkimSelector;
+    std::string dkimPrivateKeyFile; ///< read when a run starts sending; never copied
 
     // BOUNCED
     int moveBouncedRecipient = 1;

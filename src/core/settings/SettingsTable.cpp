@@ -9,6 +9,7 @@ constexpr std::string_view kUnsubscribe = "UNSUBSCRIBE";
 constexpr std::string_view kBounced = "BOUNCED";
 constexpr std::string_view kWindow = "WINDOW";
 constexpr std::string_view kHistory = "HISTORY";
+constexpr std::string_view kDkim = "DKIM";
 
 using enum ValueKind;
 using S = Settings;
@@ -101,6 +102,11 @@ std::span<const SettingsField> settingsFields() {
         both(kSetup, "DatabasePassword", PlainPassword, &S::databasePassword),
         readOnly(kSetup, "DefaultDBPath", Text, &S::defaultDbPath),
         readOnly(kHistory, "AutoBoxText", Text, &S::autoBoxText),
+        readOnly(kUnsubscribe, "ListUnsubscribe", Boolean, &S::listUnsubscribe),
+        readOnly(kUnsubscribe, "ListUnsubscribeUrl", Text, &S::listUnsubscribeUrl),
+        readOnly(kDkim, "Domain", Text, &S::dkimDomain),
+        readOnly(kDkim, "Selector", Text, &S::dkimSelector),
+        readOnly(kDkim, "PrivateKeyFile", Text, &S::dkimPrivateKeyFile),
     };
     return fields;
 }

@@ -121,8 +121,13 @@ void CMailSendThread::sendRun() {
     }
     m_result = RunResult::Complete;
     try {
-        setStatus(LoadResString(text::StatusConnecting));
-        if (!cancelled() && ConnectSmtp(m_session, m_request.server, m_request.logPath)) {
+        // A key that cannot be used stops the run before its first mail, not each mail on its own.
+        const bool signerReady = loadSigner();
+        if (signerReady)
+            setStatus(LoadResString(text::StatusConnecting));
+        if (!signerReady) {
+            m_result = RunResult::SomeFailed;
+        } else if (!cancelled() && ConnectSmtp(m_session, m_request.server, m_request.logPath)) {
             // Sender name and subject travel in the mail's code page: what it cannot hold is lost here.
             NarrowHeaderTexts(m_request);
             if (m_request.databaseMode) {
@@ -195,8 +200,21 @@ bool CMailSendThread::skipsRecord(std::size_t record) const {
            !m_request.sendIfAttachmentNotSpecified;
 }
 
+bool CMailSendThread::loadSigner() {
+    if (!m_request.dkim.wanted())
+        return true;
+    std::string why;
+    m_signer = compose::DkimSigner::load(m_request.dkim, why);
+    if (m_signer)
+        return true;
+    log(why);
+    m_observer.runError(why);
+    return false;
+}
+
 PreparedMail CMailSendThread::prepare(compose::MessageInput input, bool writeNow) {
     PreparedMail mail;
+    input.signer = m_signer;
     mail.message = compose::BuildMessage(input, m_cache);
     mail.input = std::move(input);
     if (writeNow) {

@@ -107,6 +107,9 @@ private:
     /// Builds the mail of `input` (its recipient line is logged when it is sent) and writes it now when
     /// `writeNow` is set, otherwise when it is sent.
     PreparedMail prepare(compose::MessageInput input, bool writeNow);
+    /// Reads the DKIM key when the run signs its mails; false (the reason logged and reported as the
+    /// run's error) when it cannot be used: the run then sends nothing.
+    bool loadSigner();
     [[nodiscard]] bool skipsRecord(std::size_t record) const;
     /// What a temporary refusal does to the mail in hand.
     enum class TemporaryRefusal {
@@ -139,6 +142,7 @@ private:
     SendClock& m_clock;
     SmtpSession m_session;
     compose::ComposeCache m_cache; ///< what the mails of the run share: files, page, parts, sender lines
+    std::shared_ptr<const compose::DkimSigner> m_signer; ///< signs every mail of the run; null: none
     std::string m_messageBytes;
 
     int m_total = 0;

@@ -64,6 +64,10 @@ SendRequest MakeSendRequest(const mail::MailDocument& document, const settings::
     r.captions = captions;
     r.automaticTexts = document.automaticTexts;
     r.dateFormat = settings.dateFormat.empty() ? "%Y-%m-%d" : settings.dateFormat;
+    if (settings.listUnsubscribe)
+        r.listUnsubscribe = {settings.unsubscribeStopMail, settings.unsubscribeEmailSubjectIncluding,
+                             settings.listUnsubscribeUrl};
+    r.dkim = {settings.dkimDomain, settings.dkimSelector, settings.dkimPrivateKeyFile};
     return r;
 }
 
@@ -93,6 +97,7 @@ compose::MessageInput commonInput(const SendRequest& request) {
     input.addrSetType = request.addrSetType;
     input.sendIfAttachmentNotFound = request.allocation.sendIfNotFound;
     input.useFileExtensions = request.allocation.useFileExtensions;
+    input.listUnsubscribe = request.listUnsubscribe;
     return input;
 }
 

@@ -20,7 +20,9 @@ namespace corvane::transmit {
 
 /// The request for sending `document` with `settings`: the effective server (standard settings with the
 /// project's values where set), the run's settings, captions and automatic texts, the mail's files in
-/// `previewFolder`, the log at `logPath`. Database mode follows the recipient line's merge tags.
+/// `previewFolder`, the log at `logPath`, the List-Unsubscribe links (while "ListUnsubscribe" is on: a
+/// mail to "StopMail" with the unsubscribe keyword, "ListUnsubscribeUrl") and the DKIM key's settings.
+/// Database mode follows the recipient line's merge tags.
 [[nodiscard]] SendRequest MakeSendRequest(const mail::MailDocument& document,
                                           const settings::Settings& settings, const merge::Captions& captions,
                                           int charsetRow, const std::filesystem::path& previewFolder,

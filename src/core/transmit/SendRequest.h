@@ -4,6 +4,8 @@
 // implements them) and waits (a clock that tests replace).
 
 #include "compose/AttachmentFiles.h"
+#include "compose/DkimSigner.h"
+#include "compose/ListUnsubscribe.h"
 #include "mail/AutomaticText.h"
 #include "merge/MailMerge.h"
 #include "merge/MergeFieldTable.h"
@@ -65,6 +67,9 @@ struct SendRequest {
     merge::Captions captions;
     mail::AutomaticTexts automaticTexts = mail::NewAutomaticTexts();
     std::string dateFormat = "%Y-%m-%d";
+
+    compose::ListUnsubscribe listUnsubscribe; ///< the unsubscribe links of every mail; empty: none
+    compose::DkimSigner::Setup dkim;          ///< the key that signs every mail; empty: not signed
 };
 
 /// The run's reports and questions. Called on the send thread; implementations forward to their own

@@ -1,6 +1,7 @@
 // The main window as a user drives it: a whole mail from "New" to the saved project and back, with a real
 // recipient database, real files and the field window's tags.
 #include "main/CCorvaneDlg.h"
+#include "main/StartupSequence.h"
 #include "main/d_FieldShow.h"
 
 #include "common/FileDialog.h"
@@ -127,9 +128,11 @@ private slots:
             QCOMPARE(MessageBox::pendingAnswers(), 0);
         }
 
+        // Started again with the project named on the command line.
         CCorvaneDlg window;
         window.show();
-        QVERIFY(window.openProjectFile(project));
+        QVERIFY(StartupSequence::firstShow(window, {project},
+                                           m_home.filePath("data/Corvane/Corvane.ini").toStdString()));
         QCOMPARE(window.windowTitle(), QString("mail.kly - Corvane"));
         QVERIFY(!window.isWindowModified());
         QCOMPARE(child<QLineEdit>(window, "senderAddressEdit")->text(), QString("info@example.com"));

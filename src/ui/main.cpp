@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
     // "Exit" on the start screen ends the program at once, without the window's close-time saving.
     QTimer::singleShot(0, &window, [&window] {
         if (!StartupSequence::firstShow(window, QCoreApplication::arguments().mid(1),
-                                        corvane::app::folders().settingsFile()))
+                                        corvane::app::folders().settingsFile(),
+                                        [](CCorvaneDlg& shown) { shown.initialSetup(); }))
             QCoreApplication::exit(0);
     });
     return app.exec();

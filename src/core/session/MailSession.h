@@ -107,6 +107,11 @@ public:
     bool openTextFile(const std::filesystem::path& path);
     /// "Character Encoding": row `row` of the charset table becomes the mail character set.
     void selectCharset(int row);
+    /// "Server Settings..." ended with OK: `server` becomes the project's server record.
+    void setProjectServer(const mail::ProjectServerSettings& server) {
+        m_mail.projectServer = server;
+        note(MailAction::ServerSettingsChanged);
+    }
     /// "Set Current Database as default": toggles the setting and reports what it did.
     void toggleDefaultDatabase();
     /// The close: querySaveMail, then the settings written back (with `mainFormPlacement` under

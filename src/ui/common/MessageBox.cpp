@@ -27,7 +27,8 @@ bool& AnswerAllWithDefault() {
 
 QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
                                  const QString& text, QMessageBox::StandardButtons buttons,
-                                 QMessageBox::StandardButton defaultButton) {
+                                 QMessageBox::StandardButton defaultButton,
+                                 const QMap<QMessageBox::StandardButton, QString>& buttonTexts = {}) {
     ShownTexts() << text;
     if (!NextAnswers().empty()) {
         const QMessageBox::StandardButton answer = NextAnswers().front();
@@ -38,6 +39,9 @@ QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon, const 
         return defaultButton;
     QMessageBox box(icon, caption, text, buttons, parent);
     box.setObjectName("messageBox");
+    for (auto label = buttonTexts.begin(); label != buttonTexts.end(); ++label)
+        if (QAbstractButton* button = box.button(label.key()))
+            button->setText(label.value());
     if (defaultButton != QMessageBox::NoButton) {
         box.setDefaultButton(defaultButton);
         if (buttons.testFlag(defaultButton))
@@ -54,6 +58,13 @@ QMessageBox::StandardButton MessageBox::ask(QWidget* parent, const QString& capt
                                             QMessageBox::StandardButton defaultButton,
                                             QMessageBox::Icon icon) {
     return Show(parent, icon, caption, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton MessageBox::ask(QWidget* parent, const QString& caption, const QString& text,
+                                            QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton, QMessageBox::Icon icon,
+                                            const QMap<QMessageBox::StandardButton, QString>& buttonTexts) {
+    return Show(parent, icon, caption, text, buttons, defaultButton, buttonTexts);
 }
 
 bool MessageBox::askYesNo(QWidget* parent, int captionId, int textId) {

@@ -2,6 +2,7 @@
 // Every message box of the window program goes through here, so that tests can answer a box before it
 // is shown and see what it said.
 
+#include <QMap>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,11 @@ public:
                                                                                   QMessageBox::No,
                                            QMessageBox::StandardButton defaultButton = QMessageBox::No,
                                            QMessageBox::Icon icon = QMessageBox::Question);
+    /// The same with other texts on some of the buttons (e.g. "View Log" on QMessageBox::Open).
+    static QMessageBox::StandardButton ask(QWidget* parent, const QString& caption, const QString& text,
+                                           QMessageBox::StandardButtons buttons,
+                                           QMessageBox::StandardButton defaultButton, QMessageBox::Icon icon,
+                                           const QMap<QMessageBox::StandardButton, QString>& buttonTexts);
     /// Yes/No question with string-table texts, "No" as the default; true on "Yes".
     static bool askYesNo(QWidget* parent, int captionId, int textId);
     /// Information (beeps first).

@@ -9,6 +9,7 @@
 #include "main/MailPanel.h"
 #include "main/MainMenus.h"
 #include "main/d_FieldShow.h"
+#include "servers/ServerCommands.h"
 #include "settings/CIniFile.h"
 
 #include <QAction>
@@ -106,6 +107,9 @@ void CCorvaneDlg::connectCommands() {
     on("actionSave", [commands] { commands->save(false); });
     on("actionSaveAs", [commands] { commands->save(true); });
     run("actionOpenLogFile", &MailCommands::openLogFile);
+    on("actionServerSettings", [this] {
+        OpenServerSettings(this, *m_session, m_panel->senderAddressEdit(), m_panel->senderNameEdit());
+    });
     run("actionSelectTemplate", &MailCommands::selectTemplate);
     run("actionSaveAsTemplate", &MailCommands::saveAsTemplate);
     run("actionDeleteHtmlTemplate", &MailCommands::deleteHtmlTemplate);
@@ -174,6 +178,10 @@ void CCorvaneDlg::connectFieldWindow() {
         m_menus->action("actionDisplayFieldWindow")->setChecked(false);
     });
     m_menus->action("actionDisplayFieldWindow")->setChecked(m_session->settings().showFieldWnd);
+}
+
+void CCorvaneDlg::initialSetup() {
+    OpenInitialSetup(this, *m_session, m_panel->senderAddressEdit(), m_panel->senderNameEdit());
 }
 
 bool CCorvaneDlg::openProjectFile(const QString& path) {

@@ -31,6 +31,8 @@ public:
     bool openProjectFile(const QString& path);
     /// "New": asks to save a modified mail, then starts a new mail on the default database.
     void newMail();
+    /// Initial Setup of the standard server (the first start without SMTP settings).
+    void initialSetup();
     /// The settings the window writes back when it closes.
     [[nodiscard]] corvane::settings::Settings& settings() { return m_session->settings(); }
 

@@ -148,7 +148,7 @@ void MainMenus::buildOptionMenu(QMenu* menu) {
     m_charsetCount = static_cast<int>(table.size());
     add(menu, "actionDisplayFieldWindow", tr("Display &Field Window"))->setCheckable(true);
     menu->addSeparator();
-    m_notYetAvailable[add(menu, "actionServerSettings", tr("&Server Settings..."))] = tr("Server Settings");
+    add(menu, "actionServerSettings", tr("&Server Settings..."));
     m_notYetAvailable[add(menu, "actionUserPreferences", tr("User &Preferences..."))] =
         tr("User Preferences");
 }

@@ -12,7 +12,7 @@ class CCorvaneDlg;
 /// Runs the steps that follow the main window's first show, in their order.
 class StartupSequence {
 public:
-    /// Offers the initial set-up for the standard server (the window comes with later work).
+    /// Offers the initial set-up for the standard server (CCorvaneDlg::initialSetup in the program).
     using InitialSetup = std::function<void(CCorvaneDlg&)>;
 
     /// With a project file among `arguments` (the command line without the program name) opens it and

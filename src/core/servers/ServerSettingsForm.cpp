@@ -27,18 +27,7 @@ ServerSettingsForm::ServerSettingsForm(const ServerEntry& standardEntry,
 AddOutcome ServerSettingsForm::addStandard() {
     if (standard.name.empty() || standard.from.empty() || standard.smtpServer.empty())
         return AddOutcome::NothingEntered;
-    ServerEntry entry;
-    entry.name = standard.name;
-    entry.from = standard.from;
-    entry.smtpServer = standard.smtpServer;
-    entry.replyTo = standard.replyTo;
-    entry.smtpUserName = standard.smtpUserName;
-    entry.smtpPassword = standard.smtpPassword;
-    entry.smtpPort = advanced.port;
-    entry.smtpVerifMethod = advanced.verifMethod;
-    entry.smtpAuthType = advanced.authType;
-    entry.smtpConnectionType = advanced.connectionType;
-    return m_list.Add(entry) ? AddOutcome::Added : AddOutcome::ListFull;
+    return m_list.Add(withStandardFields(ServerEntry{})) ? AddOutcome::Added : AddOutcome::ListFull;
 }
 
 AddOutcome ServerSettingsForm::addProject() {
@@ -104,7 +93,10 @@ void ServerSettingsForm::applyDetected(int port, int connectionType, bool authen
 }
 
 ServerEntry ServerSettingsForm::acceptedStandard() const {
-    ServerEntry entry = m_standard;
+    return withStandardFields(m_standard);
+}
+
+ServerEntry ServerSettingsForm::withStandardFields(ServerEntry entry) const {
     entry.name = standard.name;
     entry.from = standard.from;
     entry.smtpServer = standard.smtpServer;

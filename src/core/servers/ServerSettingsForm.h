@@ -97,6 +97,9 @@ public:
     [[nodiscard]] static std::string OutcomeText(AddOutcome outcome);
 
 private:
+    /// `entry` with the standard group's fields and the advanced values of the form written over it.
+    [[nodiscard]] ServerEntry withStandardFields(ServerEntry entry) const;
+
     ServerEntry m_standard;
     mail::ProjectServerSettings m_project;
     ServerList m_list;

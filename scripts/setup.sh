@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config clang-format
+  # toolchain: a compiler cache, so that a fresh clone builds from what an earlier build compiled
+  ccache
   # recipient database: embedded Firebird 3 engine, client library, headers, isql for the benchmark
   firebird3.0-server-core libfbclient2 firebird-dev firebird3.0-utils
   # mail, text and file formats

@@ -99,7 +99,9 @@ void Transmission::wait() {
         m_worker.join();
 }
 
-bool Transmission::finished() const { return m_thread && m_thread->finished(); }
+bool Transmission::finished() const {
+    return m_thread && m_thread->finished();
+}
 
 RunResult Transmission::result() const {
     return m_thread ? m_thread->result() : RunResult::None;

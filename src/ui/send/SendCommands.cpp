@@ -224,8 +224,9 @@ void SendCommands::runFinished() {
     m_run->wait();
     delete m_progress;
     if (m_minimized) {
+        // Back as it was before (maximised or not), without taking the focus.
         m_window->setAttribute(Qt::WA_ShowWithoutActivating);
-        m_window->showNormal();
+        m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
         m_window->setAttribute(Qt::WA_ShowWithoutActivating, false);
         m_minimized = false;
     }

@@ -11,6 +11,8 @@ LogObserverBridge::~LogObserverBridge() {
 }
 
 void LogObserverBridge::logLine(std::string_view line) {
+    if (!m_forwardLines)
+        return;
     emit lineAdded(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
 }
 

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+
 namespace corvane::ui {
 
 /// Installed as the process-wide log observer while it lives (one at a time); lives on the UI thread.
@@ -17,9 +19,14 @@ public:
     /// Uninstalls itself; no call reaches it afterwards.
     ~LogObserverBridge() override;
 
+    /// Whether lines are passed on (a hidden log window wants none; they would only cost the writer).
+    void setForwardLines(bool forward) { m_forwardLines = forward; }
     void logLine(std::string_view line) override;
     void logError() override;
     void logCleared() override;
+
+private:
+    std::atomic<bool> m_forwardLines{true};
 
 signals:
     void lineAdded(const QString& line);

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <utility>
+
 namespace corvane::ui {
 
 namespace {
@@ -25,19 +27,73 @@ SendObserverBridge::SendObserverBridge(QWidget* boxParent, QObject* parent)
 }
 
 void SendObserverBridge::status(const std::string& text) {
-    emit statusChanged(QString::fromStdString(text));
+    {
+        const std::lock_guard lock(m_latestMutex);
+        m_latestStatus = QString::fromStdString(text);
+        m_statusChanged = true;
+    }
+    postUpdate();
 }
 
 void SendObserverBridge::counter(int mailNumber, int total) {
-    emit counterChanged(mailNumber, total);
+    {
+        const std::lock_guard lock(m_latestMutex);
+        m_mailNumber = mailNumber;
+        m_total = total;
+    }
+    postUpdate();
 }
 
 void SendObserverBridge::progressRange(int total) {
-    emit rangeSet(total);
+    {
+        const std::lock_guard lock(m_latestMutex);
+        m_progress = 0;
+        m_progressMaximum = total;
+    }
+    postUpdate();
 }
 
 void SendObserverBridge::progressStep() {
-    emit stepped();
+    {
+        const std::lock_guard lock(m_latestMutex);
+        ++m_progress;
+    }
+    postUpdate();
+}
+
+void SendObserverBridge::beginRun() {
+    m_cancelled = false;
+    const std::lock_guard lock(m_latestMutex);
+    m_latestStatus.clear();
+    m_statusChanged = false;
+    m_mailNumber = m_total = m_progress = m_progressMaximum = 0;
+}
+
+void SendObserverBridge::postUpdate() {
+    if (!m_updatePosted.exchange(true))
+        QMetaObject::invokeMethod(this, &SendObserverBridge::deliverUpdate, Qt::QueuedConnection);
+}
+
+void SendObserverBridge::deliverUpdate() {
+    m_updatePosted = false; // a change after this point posts the next delivery
+    QString status;
+    bool newStatus = false;
+    int mailNumber = 0, total = 0, progress = 0, maximum = 0;
+    {
+        const std::lock_guard lock(m_latestMutex);
+        status = m_latestStatus;
+        newStatus = std::exchange(m_statusChanged, false);
+        mailNumber = m_mailNumber;
+        total = m_total;
+        progress = m_progress;
+        maximum = m_progressMaximum;
+    }
+    if (newStatus)
+        emit statusChanged(status);
+    if (mailNumber > 0)
+        emit counterChanged(mailNumber, total);
+    if (maximum > 0)
+        emit progressChanged(progress, maximum);
 }
 
 void SendObserverBridge::runError(const std::string& text) {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QWidget;
@@ -27,7 +28,9 @@ struct PendingAnswer {
     }
 };
 
-/// Lives on the UI thread; the send thread calls the SendObserver side. Each question shows its box with
+/// Lives on the UI thread; the send thread calls the SendObserver side. Status, counter and bar are kept
+/// as their latest values and reach the UI thread in one queued call at a time, so that a fast run never
+/// waits for the window nor floods it. Each question shows its box with
 /// MessageBox::askLater on the UI thread and the send thread waits for the answer. `boxParent` owns the
 /// boxes (the main window).
 class SendObserverBridge : public QObject, public transmit::SendObserver {
@@ -48,13 +51,12 @@ public:
     /// The run is being cancelled (UI thread): a question waiting gets "Cancel", later ones at once.
     void cancelQuestions();
     /// A new run starts: its questions are shown again.
-    void beginRun() { m_cancelled = false; }
+    void beginRun();
 
 signals:
     void statusChanged(const QString& text);
     void counterChanged(int mailNumber, int total);
-    void rangeSet(int total);
-    void stepped();
+    void progressChanged(int value, int maximum);
     void errorReported(const QString& text);
     void finished();
     // Internal: carry a question to the UI thread.
@@ -75,7 +77,20 @@ private:
     /// question never reached the UI thread.
     int waitForAnswer(const std::shared_ptr<PendingAnswer>& answer);
 
+    /// Posts one delivery of the latest values unless one is on its way (send thread).
+    void postUpdate();
+    /// Emits the latest values (UI thread).
+    void deliverUpdate();
+
     QWidget* m_boxParent;
+    std::mutex m_latestMutex;
+    QString m_latestStatus; ///< under m_latestMutex
+    bool m_statusChanged = false;
+    int m_mailNumber = 0;
+    int m_total = 0;
+    int m_progress = 0;
+    int m_progressMaximum = 0;
+    std::atomic<bool> m_updatePosted{false};
     std::vector<std::weak_ptr<PendingAnswer>> m_waiting; ///< UI thread only
     std::atomic<bool> m_cancelled{false};
 };

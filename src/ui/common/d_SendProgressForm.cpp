@@ -52,11 +52,10 @@ d_SendProgressForm::d_SendProgressForm(SendObserverBridge& bridge, std::function
     connect(&bridge, &SendObserverBridge::counterChanged, this, [this](int mailNumber, int total) {
         m_counter->setText(QStringLiteral("%1  /  %2").arg(mailNumber).arg(total));
     });
-    connect(&bridge, &SendObserverBridge::rangeSet, this, [this](int total) {
-        m_bar->setRange(0, total);
-        m_bar->setValue(0);
+    connect(&bridge, &SendObserverBridge::progressChanged, this, [this](int value, int maximum) {
+        m_bar->setRange(0, maximum);
+        m_bar->setValue(value);
     });
-    connect(&bridge, &SendObserverBridge::stepped, this, [this] { m_bar->setValue(m_bar->value() + 1); });
 }
 
 QString d_SendProgressForm::counterText() const {

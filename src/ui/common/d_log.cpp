@@ -18,7 +18,7 @@ constexpr int InitialHeight = 150;
 } // namespace
 
 d_log::d_log(settings::Settings& settings, LogObserverBridge& bridge, QWidget* parent)
-    : QDialog(parent), m_settings(settings) {
+    : QDialog(parent), m_settings(settings), m_bridge(bridge) {
     setObjectName("d_log");
     setWindowTitle(tr("Log"));
     setModal(false);
@@ -42,6 +42,7 @@ d_log::d_log(settings::Settings& settings, LogObserverBridge& bridge, QWidget* p
 }
 
 void d_log::applySetting() {
+    m_bridge.setForwardLines(m_settings.logView == 1);
     setVisible(m_settings.logView == 1);
 }
 
@@ -56,6 +57,7 @@ void d_log::addLine(const QString& line) {
 
 void d_log::closeEvent(QCloseEvent* event) {
     m_settings.logView = 0;
+    m_bridge.setForwardLines(false);
     hide();
     event->accept();
 }

@@ -33,6 +33,7 @@ private:
     void addLine(const QString& line);
 
     settings::Settings& m_settings;
+    LogObserverBridge& m_bridge;
     QPlainTextEdit* m_text = nullptr;
 };
 

@@ -65,10 +65,12 @@ QMessageBox::StandardButton MessageBox::ask(QWidget* parent, const QString& capt
                                             QMessageBox::StandardButton defaultButton, QMessageBox::Icon icon,
                                             const QMap<QMessageBox::StandardButton, QString>& buttonTexts) {
     return Show(parent, icon, caption, text, buttons, defaultButton, buttonTexts);
+}
+
 void MessageBox::askLater(QWidget* parent, const QString& caption, const QString& text,
                           QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
                           QMessageBox::Icon icon, std::function<void(QMessageBox::StandardButton)> answered,
-                          const std::map<QMessageBox::StandardButton, QString>& labels) {
+                          const QMap<QMessageBox::StandardButton, QString>& labels) {
     ShownTexts() << text;
     if (!NextAnswers().empty() || AnswerAllWithDefault()) {
         QMessageBox::StandardButton answer = defaultButton;
@@ -82,9 +84,9 @@ void MessageBox::askLater(QWidget* parent, const QString& caption, const QString
     auto* box = new QMessageBox(icon, caption, text, buttons, parent);
     box->setObjectName("messageBox");
     box->setAttribute(Qt::WA_DeleteOnClose);
-    for (const auto& [button, label] : labels)
-        if (QAbstractButton* shown = box->button(button))
-            shown->setText(label);
+    for (auto label = labels.cbegin(); label != labels.cend(); ++label)
+        if (QAbstractButton* shown = box->button(label.key()))
+            shown->setText(label.value());
     if (defaultButton != QMessageBox::NoButton) {
         box->setDefaultButton(defaultButton);
         if (buttons.testFlag(defaultButton))

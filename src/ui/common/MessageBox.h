@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <map>
 
 class QWidget;
 
@@ -34,7 +33,7 @@ public:
     static void askLater(QWidget* parent, const QString& caption, const QString& text,
                          QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
                          QMessageBox::Icon icon, std::function<void(QMessageBox::StandardButton)> answered,
-                         const std::map<QMessageBox::StandardButton, QString>& labels = {});
+                         const QMap<QMessageBox::StandardButton, QString>& labels = {});
     /// Yes/No question with string-table texts, "No" as the default; true on "Yes".
     static bool askYesNo(QWidget* parent, int captionId, int textId);
     /// Information (beeps first).

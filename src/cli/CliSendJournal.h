@@ -4,10 +4,9 @@
 
 #include "CliContext.h"
 #include "db/TDbData.h"
-#include "transmit/RunJournal.h"
+#include "transmit/SendJournal.h"
 
 #include <filesystem>
-#include <memory>
 #include <set>
 #include <string>
 
@@ -16,14 +15,14 @@ namespace corvane::cli {
 /// Owned by the send command for the length of the run; the journal stays locked while it lives.
 class CliSendJournal {
 public:
-    CliSendJournal(CliContext& ctx, std::filesystem::path file);
+    CliSendJournal(CliContext& ctx, const std::filesystem::path& file);
 
     /// Takes the journal of the project open in `data` and writes into `data` what an earlier run left
     /// there that could not be saved then. False with `error` set when another run holds the journal or it
     /// cannot be made: nothing may be sent then.
     bool open(db::TDbData& data, std::string& error);
     /// The records whose mail may have been delivered and that the user has not decided on.
-    [[nodiscard]] const std::set<int>& uncertain() const { return m_uncertain; }
+    [[nodiscard]] const std::set<int>& uncertain() const { return m_journal.uncertain(); }
     /// Lists them on the error stream, saying whether this run sends them (`included`) or leaves them out.
     void listUncertain(db::TDbData& data, bool included) const;
     /// Starts the run's part of the journal on `workingCopy`. Raises transmit::RunJournalError.
@@ -36,10 +35,7 @@ public:
 
 private:
     CliContext& m_ctx;
-    std::filesystem::path m_file;
-    std::unique_ptr<transmit::RunJournal> m_journal;
-    std::set<int> m_uncertain;
-    bool m_holdsEarlierResults = false;
+    transmit::SendJournal m_journal;
 };
 
 } // namespace corvane::cli

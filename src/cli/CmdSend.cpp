@@ -19,6 +19,7 @@
 #include "transmit/RepresentabilityCheck.h"
 #include "transmit/RunRecovery.h"
 #include "transmit/RunSummary.h"
+#include "transmit/Transmission.h"
 
 #include <fstream>
 #include <iostream>
@@ -86,17 +87,22 @@ private:
     bool m_waitStarts = false;
 };
 
-// Prints what the character set cannot hold and returns false, unless it holds everything.
-bool CharsetHoldsEverything(CliContext& ctx, const transmit::SendRequest& request,
-                            const merge::MailMerge& merge, const merge::MergeRecordSet& records) {
-    const transmit::LossReport report = transmit::RepresentabilityCheck(request, merge, records);
-    if (report.lossless())
-        return true;
+// Prints what the character set cannot hold and that nothing was done.
+void PrintLossReport(CliContext& ctx, const transmit::LossReport& report,
+                     const transmit::SendRequest& request) {
     const std::vector<std::string> lines = transmit::LossReportLines(report, request);
     for (std::size_t i = 0; i < lines.size(); ++i)
         ctx.err << (i == 0 ? "corvane-cli: " : "  ") << lines[i] << "\n";
     ctx.err << "Nothing was sent or written. Choose --charset UTF-8, or give --lossy to go on with these "
                "characters replaced by \"?\".\n";
+}
+
+// Prints what the character set cannot hold and returns false, unless it holds everything.
+bool CharsetHoldsEverything(CliContext& ctx, const transmit::Transmission& transmission) {
+    const transmit::LossReport report = transmission.checkCharacters();
+    if (report.lossless())
+        return true;
+    PrintLossReport(ctx, report, transmission.request());
     return false;
 }
 
@@ -156,18 +162,7 @@ bool parseMode(const std::string& text, transmit::SelectionMode& mode, std::stri
     return true;
 }
 
-// The text that ends a run, and its exit code: one of each for every way a run can end.
-int EndOfRunText(transmit::RunResult result) {
-    switch (result) {
-    case transmit::RunResult::Complete:
-        return app::text::TransmissionComplete;
-    case transmit::RunResult::Cancelled:
-        return app::text::TransmissionCancelled;
-    default:
-        return app::text::SomeMailsNotSent;
-    }
-}
-
+// The exit code of a run that ended with `result`.
 int ExitCodeOf(transmit::RunResult result) {
     switch (result) {
     case transmit::RunResult::Complete:
@@ -219,67 +214,67 @@ int runSendCommand(CliContext& ctx, const std::vector<std::string>& args) {
         request.recipientLine = parsed.text("--test");
         request.databaseMode = false;
     }
-    if (request.recipientLine.empty()) {
-        ctx.err << app::LoadResString(app::text::NoMailAddress) << "\n";
-        return ExitUsage;
+    const bool testMode = parsed.value("--test").has_value();
+    std::int64_t count = 0;
+    try { // a database that cannot be read sends nothing
+        if (!request.recipientLine.empty())
+            count = project.data->CountRecords();
+    } catch (const db::DbError& e) {
+        return command.fail(std::string("the recipients could not be read: ") + e.what(), ExitUsage);
     }
+    // A single mail to the --test address says nothing about the database's addresses.
+    const transmit::Preflight preflight = transmit::SendPreflight(request, testMode ? 0 : count);
+    if (preflight.textId != 0)
+        ctx.err << app::LoadResString(preflight.textId) << "\n";
+    if (!preflight.go)
+        return ExitUsage;
     // A run on the project's records keeps a journal; a single mail (--test) does not.
     CliSendJournal journal(ctx, path);
     std::string journalError;
     if (request.databaseMode && !journal.open(*project.data, journalError))
         return command.fail(journalError, ExitUsage);
     const bool resendUncertain = parsed.has("--resend-uncertain");
-    merge::MergeRecordSet records;
-    std::int64_t count = 0;
-    std::size_t loaded = 0;
-    try { // a database that cannot be read sends nothing
-        count = project.data->CountRecords();
-        if (request.databaseMode && count > 0) {
-            journal.listUncertain(*project.data, resendUncertain);
-            loaded = transmit::LoadSendRecords(*project.data, mode, group, contains, records,
-                                               resendUncertain ? std::set<int>() : journal.uncertain());
-        }
-    } catch (const db::DbError& e) {
-        return command.fail(std::string("the recipients could not be read: ") + e.what(), ExitUsage);
-    }
+    transmit::Transmission transmission(request, project.data);
     if (request.databaseMode) {
-        if (count == 0) {
-            ctx.err << app::LoadResString(app::text::NoDataInDatabase) << "\n";
-            return ExitUsage;
+        std::size_t loaded = 0;
+        try {
+            journal.listUncertain(*project.data, resendUncertain);
+            loaded = transmission.loadRecords(mode, group, contains,
+                                              resendUncertain ? std::set<int>() : journal.uncertain());
+        } catch (const db::DbError& e) {
+            return command.fail(std::string("the recipients could not be read: ") + e.what(), ExitUsage);
         }
         if (loaded == 0) {
             // Nothing left to send in this selection (for example every record already sent): done.
             ctx.err << app::LoadResString(app::text::NoDataInDatabase) << "\n";
             return ExitDone;
         }
-    } else if (count > 0 && !parsed.value("--test").has_value()) {
-        ctx.err << app::LoadResString(app::text::DatabaseAddressesUnused) << "\n";
     }
 
-    if (!parsed.has("--lossy") &&
-        !CharsetHoldsEverything(ctx, request, *transmit::MakeMerge(request, records), records))
+    if (!parsed.has("--lossy") && !CharsetHoldsEverything(ctx, transmission))
         return ExitUsage;
 
     CliSendObserver observer(lines, ctx.err);
     app::SetLogObserver(&observer);
-    transmit::CMailSendThread thread(request, records, project.data, observer);
+    transmit::RunJournal* runJournal = nullptr;
     try {
         if (request.databaseMode)
-            thread.setJournal(&journal.begin(project.data->WorkingPath()));
+            runJournal = &journal.begin(project.data->WorkingPath());
     } catch (const std::exception& e) {
         app::SetLogObserver(nullptr);
         return command.fail(e.what(), ExitUsage);
     }
-    thread.start();
-    signals.waitFor([&] { return thread.finished(); }, [&] { thread.cancel(); });
-    thread.wait();
+    if (!transmission.start(observer, runJournal)) {
+        app::SetLogObserver(nullptr);
+        return command.fail("another transmission is in progress.", ExitUsage);
+    }
+    signals.waitFor([&] { return transmission.finished(); }, [&] { transmission.cancel(); });
+    transmission.wait();
     app::SetLogObserver(nullptr);
 
-    const transmit::RunResult result = thread.result();
-    ctx.err << app::LoadResString(EndOfRunText(result)) << "\n";
-    ctx.err << transmit::RunSummaryText(thread.summary()) << "\n";
-    if (thread.summary().uncertain > 0)
-        ctx.err << transmit::UncertainRecordsText(thread.summary().uncertain) << "\n";
+    const transmit::RunResult result = transmission.result();
+    for (const std::string& line : transmission.summaryLines())
+        ctx.err << line << "\n";
     bool saved = true;
     if (parsed.has("--save")) {
         auto written = mail::SaveMailFile(path, project.document, transmit::CodePageOfRow(project.charsetRow),
@@ -327,8 +322,13 @@ int runPreviewCommand(CliContext& ctx, const std::vector<std::string>& args) {
         return command.fail(std::string("the recipients could not be read: ") + e.what(), ExitUsage);
     }
     auto merge = transmit::MakeMerge(request, records);
-    if (!parsed.has("--lossy") && !CharsetHoldsEverything(ctx, request, *merge, records))
-        return ExitUsage;
+    if (!parsed.has("--lossy")) {
+        const transmit::LossReport report = transmit::RepresentabilityCheck(request, *merge, records);
+        if (!report.lossless()) {
+            PrintLossReport(ctx, report, request);
+            return ExitUsage;
+        }
+    }
     transmit::NarrowHeaderTexts(request);
     const std::size_t total = request.databaseMode ? records.Count() : 1;
     if (!all && static_cast<std::size_t>(recordNumber) > total) {

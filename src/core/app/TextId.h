@@ -90,8 +90,17 @@ inline constexpr int TimeInThePast = 582;    ///< "You  have selected a time in 
 // ending a transmission
 inline constexpr int TransmissionComplete = 291;  ///< "Mail transmission complete."
 inline constexpr int TransmissionCancelled = 293; ///< "Mail transmission has been cancelled. ..."
+inline constexpr int SendCaption = 280;           ///< "Send"
+inline constexpr int ViewLog = 295;               ///< "View Log"
+
+// the error policy's boxes during a transmission
+inline constexpr int TransmissionErrorCaption = 296; ///< "Transmission Error"
+inline constexpr int RetryMailQuestion = 297;   ///< "Was unable to send mail number %1!d!. ..." (try again?)
+inline constexpr int MailSkippedQuestion = 298; ///< "Was unable to send mail number %1!d!. ..." (skipped)
 
 // the transmission log
+inline constexpr int LogErrorCaption = 411;      ///< "Log error"
+inline constexpr int LogWriteFailed = 412;       ///< "Can't write to log file."
 inline constexpr int GracefulDisconnect = 271;   ///< "A graceful disconnect had occurred, Last Response: %1"
 inline constexpr int ConnectedToSmtp = 488;      ///< "Connected to SMTP server."
 inline constexpr int CannotConnectToSmtp = 489;  ///< "Unable to connect to SMTP server."

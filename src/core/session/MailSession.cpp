@@ -78,6 +78,11 @@ int MailSession::codePage() const {
     return transmit::CodePageOfRow(m_settings.encode);
 }
 
+transmit::SendRequest MailSession::makeSendRequest() {
+    return transmit::MakeSendRequest(m_mail, m_settings, m_db->Captions(), m_settings.encode,
+                                     app::MainPreviewFolder(m_folders), m_folders.logFile());
+}
+
 void MailSession::note(MailAction action) {
     m_modified = ModifiedAfter(action, m_modified);
 }

@@ -8,6 +8,7 @@
 #include "session/MailAction.h"
 #include "session/SessionPrompts.h"
 #include "settings/Settings.h"
+#include "transmit/SendRequest.h"
 
 #include <filesystem>
 #include <memory>
@@ -62,6 +63,10 @@ public:
     [[nodiscard]] db::TDbData& database() { return *m_db; }
     /// The three automatic texts of the mail, for their editor.
     [[nodiscard]] mail::AutomaticTexts& automaticTexts() { return m_mail.automaticTexts; }
+
+    /// The request for sending the mail as it stands (collect the window's fields first): the effective
+    /// server, the run's settings, the captions, the mail's files in the main preview folder, the log file.
+    [[nodiscard]] transmit::SendRequest makeSendRequest();
 
     /// Applies the "modified" rule of an action (MailAction.h).
     void note(MailAction action);

@@ -67,6 +67,38 @@ QMessageBox::StandardButton MessageBox::ask(QWidget* parent, const QString& capt
     return Show(parent, icon, caption, text, buttons, defaultButton, buttonTexts);
 }
 
+void MessageBox::askLater(QWidget* parent, const QString& caption, const QString& text,
+                          QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+                          QMessageBox::Icon icon, std::function<void(QMessageBox::StandardButton)> answered,
+                          const QMap<QMessageBox::StandardButton, QString>& labels) {
+    ShownTexts() << text;
+    if (!NextAnswers().empty() || AnswerAllWithDefault()) {
+        QMessageBox::StandardButton answer = defaultButton;
+        if (!NextAnswers().empty()) {
+            answer = NextAnswers().front();
+            NextAnswers().pop_front();
+        }
+        answered(answer);
+        return;
+    }
+    auto* box = new QMessageBox(icon, caption, text, buttons, parent);
+    box->setObjectName("messageBox");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    for (auto label = labels.cbegin(); label != labels.cend(); ++label)
+        if (QAbstractButton* shown = box->button(label.key()))
+            shown->setText(label.value());
+    if (defaultButton != QMessageBox::NoButton) {
+        box->setDefaultButton(defaultButton);
+        if (buttons.testFlag(defaultButton))
+            box->setEscapeButton(defaultButton);
+    }
+    QObject::connect(box, &QMessageBox::finished, box, [box, answered = std::move(answered)](int) {
+        QAbstractButton* clicked = box->clickedButton();
+        answered(clicked ? box->standardButton(clicked) : box->standardButton(box->escapeButton()));
+    });
+    box->open();
+}
+
 bool MessageBox::askYesNo(QWidget* parent, int captionId, int textId) {
     return ask(parent, UiText(captionId), UiText(textId), QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
                QMessageBox::Information) == QMessageBox::Yes;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 namespace corvane::ui {
@@ -26,6 +28,12 @@ public:
                                            QMessageBox::StandardButtons buttons,
                                            QMessageBox::StandardButton defaultButton, QMessageBox::Icon icon,
                                            const QMap<QMessageBox::StandardButton, QString>& buttonTexts);
+    /// Asks without waiting: the box is opened with open() and `answered` gets the button chosen (at once
+    /// when a test answered the box beforehand). `labels` renames buttons ("View Log" on QMessageBox::Open).
+    static void askLater(QWidget* parent, const QString& caption, const QString& text,
+                         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+                         QMessageBox::Icon icon, std::function<void(QMessageBox::StandardButton)> answered,
+                         const QMap<QMessageBox::StandardButton, QString>& labels = {});
     /// Yes/No question with string-table texts, "No" as the default; true on "Yes".
     static bool askYesNo(QWidget* parent, int captionId, int textId);
     /// Information (beeps first).

@@ -2,13 +2,16 @@
 
 #include "app/TextId.h"
 #include "app/WindowPlacement.h"
+#include "common/LogObserverBridge.h"
 #include "common/MessageBox.h"
 #include "common/UiText.h"
+#include "common/d_log.h"
 #include "main/EditCommands.h"
 #include "main/MailCommands.h"
 #include "main/MailPanel.h"
 #include "main/MainMenus.h"
 #include "main/d_FieldShow.h"
+#include "send/SendCommands.h"
 #include "servers/ServerCommands.h"
 #include "settings/CIniFile.h"
 
@@ -83,6 +86,8 @@ CCorvaneDlg::CCorvaneDlg(QWidget* parent) : QMainWindow(parent) {
     m_fieldWindow = new d_FieldShow(this);
     m_fieldWindow->setCaptions(m_session->fieldCaptions());
     m_commands = new MailCommands(this, *m_session, *m_panel, [this](MailView view) { showMail(view); });
+    m_send = new SendCommands(this, *m_session, [this] { m_commands->collectFields(); });
+    m_log = new d_log(m_session->settings(), *new LogObserverBridge(this), this);
     connectCommands();
     connectEditCommands();
     connectFieldWindow();
@@ -91,7 +96,9 @@ CCorvaneDlg::CCorvaneDlg(QWidget* parent) : QMainWindow(parent) {
     showMail(MailView::Everything);
 }
 
-CCorvaneDlg::~CCorvaneDlg() = default;
+CCorvaneDlg::~CCorvaneDlg() {
+    m_send->stop(); // before the session goes: a run writes into its database
+}
 
 void CCorvaneDlg::connectCommands() {
     MailCommands* commands = m_commands;
@@ -139,7 +146,8 @@ void CCorvaneDlg::connectCommands() {
     connect(m_panel->sendButton(), &QPushButton::clicked, m_menus->action("actionSend"), &QAction::trigger);
     connect(m_panel->previewButton(), &QPushButton::clicked, m_menus->action("actionPreview"),
             &QAction::trigger);
-    connect(m_panel->testButton(), &QPushButton::clicked, commands, &MailCommands::test);
+    connect(m_menus->action("actionSend"), &QAction::triggered, m_send, &SendCommands::send);
+    connect(m_panel->testButton(), &QPushButton::clicked, m_send, &SendCommands::test);
     connect(m_panel->richTextButton(), &QPushButton::clicked, this,
             [this] { MessageBox::notYetAvailable(this, tr("Rich Text")); });
     connect(m_panel->deleteAttachmentButton(), &QPushButton::clicked, commands,
@@ -288,6 +296,7 @@ void CCorvaneDlg::showEvent(QShowEvent* event) {
     m_fieldWindow->move(std::max(0, frame.left() - m_fieldWindow->frameGeometry().width()), frame.top());
     if (m_session->settings().showFieldWnd)
         m_fieldWindow->show();
+    m_log->applySetting();
 }
 
 void CCorvaneDlg::closeEvent(QCloseEvent* event) {
@@ -296,6 +305,8 @@ void CCorvaneDlg::closeEvent(QCloseEvent* event) {
         return;
     }
     m_commands->collectFields();
+    // A run still going is cancelled first: its thread writes into the database the session closes.
+    m_send->stop();
     if (!m_session->close(placementValue())) {
         event->ignore();
         return;

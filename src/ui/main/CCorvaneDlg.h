@@ -17,6 +17,8 @@ namespace corvane::ui {
 class MailPanel;
 class MainMenus;
 class d_FieldShow;
+class SendCommands;
+class d_log;
 } // namespace corvane::ui
 
 /// The main window of the program. Uses the folders of the process (app::folders(); resolved from the
@@ -35,6 +37,10 @@ public:
     void initialSetup();
     /// The settings the window writes back when it closes.
     [[nodiscard]] corvane::settings::Settings& settings() { return m_session->settings(); }
+    /// The mail session (for tests: the database the run wrote into).
+    [[nodiscard]] corvane::session::MailSession& session() { return *m_session; }
+    /// Send and Test (for tests: the run going and its progress window).
+    [[nodiscard]] corvane::ui::SendCommands& sendCommands() { return *m_send; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -65,6 +71,8 @@ private:
     corvane::ui::MailPanel* m_panel = nullptr;
     corvane::ui::MainMenus* m_menus = nullptr;
     corvane::ui::MailCommands* m_commands = nullptr;
+    corvane::ui::SendCommands* m_send = nullptr;
+    corvane::ui::d_log* m_log = nullptr;
     QLabel* m_status = nullptr;
     QPointer<corvane::ui::d_FieldShow> m_fieldWindow;
     QPointer<QWidget> m_lastTextControl; ///< where a merge tag from the field window goes

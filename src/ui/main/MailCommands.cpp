@@ -139,13 +139,6 @@ void MailCommands::allocation() {
     EditAttachmentAllocation(m_window, m_session.settings(), captions);
 }
 
-void MailCommands::test() {
-    if (m_session.settings().testEmailAddress.empty())
-        MessageBox::inform(m_window, text::ApplicationCaption, text::NoTestAddress);
-    else
-        MessageBox::notYetAvailable(m_window, tr("Test"));
-}
-
 void MailCommands::print() {
     QPrintDialog dialog(&m_printer, m_window);
     if (dialog.exec() != QDialog::Accepted)

@@ -48,7 +48,6 @@ public:
     void clearDatabase();
     void editAutomaticText(int index);
     void allocation();
-    void test();
     void pageSetting();
     void print();
     void manual();

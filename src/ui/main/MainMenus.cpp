@@ -65,7 +65,7 @@ void MainMenus::buildFileMenu(QMenu* menu) {
     menu->addSeparator();
     m_notYetAvailable[add(menu, "actionExportMail", tr("Expo&rt Mail..."))] = tr("Export Mail");
     menu->addSeparator();
-    m_notYetAvailable[add(menu, "actionSend", tr("Sen&d..."))] = tr("Send");
+    add(menu, "actionSend", tr("Sen&d..."));
     m_notYetAvailable[add(menu, "actionPreview", tr("Pre&view..."))] = tr("Preview");
     add(menu, "actionOpenLogFile", tr("Open &Log File"));
     menu->addSeparator();

@@ -1,0 +1,65 @@
+#include "common/d_log.h"
+
+#include "app/TextId.h"
+#include "common/LogObserverBridge.h"
+#include "common/MessageBox.h"
+#include "common/UiText.h"
+#include "settings/Settings.h"
+
+#include <QCloseEvent>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace corvane::ui {
+
+namespace {
+constexpr int InitialWidth = 680;
+constexpr int InitialHeight = 150;
+} // namespace
+
+d_log::d_log(settings::Settings& settings, LogObserverBridge& bridge, QWidget* parent)
+    : QDialog(parent), m_settings(settings), m_bridge(bridge) {
+    setObjectName("d_log");
+    setWindowTitle(tr("Log"));
+    setModal(false);
+    m_text = new QPlainTextEdit(this);
+    m_text->setObjectName("logText");
+    m_text->setAccessibleName(tr("Log"));
+    m_text->setReadOnly(true);
+    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_text);
+    resize(InitialWidth, InitialHeight);
+    connect(&bridge, &LogObserverBridge::lineAdded, this, &d_log::addLine);
+    connect(&bridge, &LogObserverBridge::cleared, this, [this] {
+        if (m_settings.logView == 1)
+            m_text->clear();
+    });
+    connect(&bridge, &LogObserverBridge::failed, this, [this] {
+        MessageBox::inform(parentWidget(), app::text::LogErrorCaption, app::text::LogWriteFailed);
+    });
+}
+
+void d_log::applySetting() {
+    m_bridge.setForwardLines(m_settings.logView == 1);
+    setVisible(m_settings.logView == 1);
+}
+
+QString d_log::text() const {
+    return m_text->toPlainText();
+}
+
+void d_log::addLine(const QString& line) {
+    if (m_settings.logView == 1)
+        m_text->appendPlainText(line);
+}
+
+void d_log::closeEvent(QCloseEvent* event) {
+    m_settings.logView = 0;
+    m_bridge.setForwardLines(false);
+    hide();
+    event->accept();
+}
+
+} // namespace corvane::ui

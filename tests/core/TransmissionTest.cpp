@@ -1,0 +1,136 @@
+// The start of a transmission that the window and corvane-cli share: the checks before the records are
+// chosen, one run at a time, and the texts that end a run.
+#include "SendRunFixture.h"
+#include "SmtpTestServer.h"
+
+#include "app/StringTable.h"
+#include "app/TextId.h"
+#include "db/Record.h"
+#include "transmit/PolicyQuestions.h"
+#include "transmit/Transmission.h"
+#include "transmit/TransmissionChoice.h"
+
+#include <thread>
+
+using namespace corvane;
+using corvane::test::SmtpTestServer;
+using transmit::Preflight;
+using transmit::RunResult;
+
+namespace {
+
+class TransmissionTest : public corvane::test::SendRunFixture {};
+
+transmit::SendRequest RequestTo(const std::string& recipientLine, bool databaseMode) {
+    transmit::SendRequest r;
+    r.recipientLine = recipientLine;
+    r.databaseMode = databaseMode;
+    return r;
+}
+
+} // namespace
+
+TEST(TransmissionPreflight, StopsOrWarnsAsTheCommandsSay) {
+    struct Row {
+        const char* name;
+        transmit::SendRequest request;
+        std::int64_t records;
+        Preflight expected;
+    };
+    const Row rows[] = {
+        {"empty recipient line", RequestTo("", false), 5, {false, app::text::NoMailAddress}},
+        {"merge tag, empty database",
+         RequestTo("[[Mail Address]]", true),
+         0,
+         {false, app::text::NoDataInDatabase}},
+        {"merge tag with records", RequestTo("[[Mail Address]]", true), 3, {}},
+        {"typed address, records unused",
+         RequestTo("a@example.com", false),
+         3,
+         {true, app::text::DatabaseAddressesUnused}},
+        {"typed address, empty database", RequestTo("a@example.com", false), 0, {}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(transmit::SendPreflight(row.request, row.records), row.expected) << row.name;
+    EXPECT_EQ(transmit::TestPreflight(""), (Preflight{false, app::text::NoTestAddress}));
+    EXPECT_EQ(transmit::TestPreflight("t@example.com"), Preflight{});
+
+    transmit::SendRequest test = RequestTo("[[Mail Address]]", true);
+    transmit::UseTestAddress(test, "t@example.com");
+    EXPECT_EQ(test.recipientLine, "t@example.com");
+    EXPECT_FALSE(test.databaseMode);
+}
+
+TEST_F(TransmissionTest, ASecondRunIsRefusedWhileTheFirstLivesAndTheSummarySaysHowItEnded) {
+    SmtpTestServer silent({"--stall", "mail"});
+    ASSERT_GT(silent.port(), 0) << silent.errors();
+    addRecipients({"a@example.com", "b@example.com"});
+
+    auto first = std::make_unique<transmit::Transmission>(request(silent.port()), data.get(), clock);
+    ASSERT_EQ(first->loadRecords(transmit::SelectionMode::All, "", "", {}), 2U);
+    ASSERT_TRUE(first->start(observer, nullptr));
+    EXPECT_TRUE(transmit::Transmission::inProgress());
+
+    transmit::Transmission second(request(silent.port()), data.get(), clock);
+    ASSERT_EQ(second.loadRecords(transmit::SelectionMode::All, "", "", {}), 2U);
+    EXPECT_FALSE(second.start(observer, nullptr));
+    EXPECT_FALSE(second.started());
+
+    first->cancel();
+    first->wait();
+    EXPECT_EQ(first->result(), RunResult::Cancelled);
+    const std::vector<std::string> lines = first->summaryLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], app::LoadResString(app::text::TransmissionCancelled));
+    EXPECT_EQ(sent(2), 0) << "the run stopped at the silent server's first mail";
+    first.reset();
+    EXPECT_FALSE(transmit::Transmission::inProgress());
+}
+
+TEST_F(TransmissionTest, ACompleteRunEndsWithTheCompleteText) {
+    SmtpTestServer server({});
+    ASSERT_GT(server.port(), 0) << server.errors();
+    addRecipients({"a@example.com"});
+    transmit::Transmission run(request(server.port()), data.get(), clock);
+    ASSERT_EQ(run.loadRecords(transmit::SelectionMode::All, "", "", {1}), 0U) << "record 1 is left out";
+    ASSERT_EQ(run.loadRecords(transmit::SelectionMode::All, "", "", {}), 1U);
+    EXPECT_TRUE(run.checkCharacters().lossless());
+    ASSERT_TRUE(run.start(observer, nullptr));
+    run.wait();
+    EXPECT_EQ(run.result(), RunResult::Complete);
+    EXPECT_EQ(run.summaryLines()[0], app::LoadResString(app::text::TransmissionComplete));
+    EXPECT_EQ(sent(1), 1);
+}
+
+TEST(PolicyQuestions, PutTheMailNumberCodeAndReasonIntoTheTexts) {
+    EXPECT_EQ(
+        transmit::RetryQuestionText(7, 550, "No such user %1!d!\n"),
+        "Was unable to send mail number 7. \n[550]No such user %1!d!\n\n\nWould you like to try and send "
+        "this mail again? \n(Clicking [No] will skip this mail. Clicking [Cancel] will stop any further "
+        "mails from being sent.)");
+    EXPECT_EQ(transmit::SkipQuestionText(3, "double-byte"),
+              "Was unable to send mail number 3. \ndouble-byte\n\nThis mail was skipped.\n(Clicking [Cancel] "
+              "will stop any further mails from being sent.)");
+}
+
+TEST(TransmissionChoiceRules, GroupsLeaveOutTheSpecialOnesAndTheContainsTextMovesTheChoice) {
+    const std::vector<db::GroupInfo> groups{{1, "Customers", 3},
+                                            {db::UnsubscribeGroupId, "Unsubscribe", 1},
+                                            {7, "Press", 0},
+                                            {db::BouncedGroupId, "Bounced", 2}};
+    EXPECT_EQ(transmit::SendGroupNames(groups), (std::vector<std::string>{"Customers", "Press"}));
+
+    using transmit::SelectionMode;
+    struct Row {
+        const char* name;
+        std::string text;
+        SelectionMode before, after;
+    };
+    const Row rows[] = {
+        {"typing checks contains", "exa", SelectionMode::Group, SelectionMode::Contains},
+        {"emptying goes back to all", "", SelectionMode::Contains, SelectionMode::All},
+        {"empty text leaves another choice", "", SelectionMode::Unsent, SelectionMode::Unsent},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(transmit::ModeAfterContainsEdited(row.text, row.before), row.after) << row.name;
+}

@@ -1,0 +1,291 @@
+// Sending from the main window as a user does it: the Send button, the Transmission dialog, the progress
+// window, a policy box answered while the send thread waits, Cancel, and the summary box, against a real
+// SMTP server (aiosmtpd) started by the test and a project made with corvane-cli.
+#include "main/CCorvaneDlg.h"
+
+#include "common/MessageBox.h"
+#include "common/d_SendProgressForm.h"
+#include "db/TDbData.h"
+#include "send/SendCommands.h"
+#include "send/d_Transmission.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <map>
+#include <memory>
+
+using corvane::ui::MessageBox;
+
+namespace {
+
+constexpr int RunTimeoutMs = 120000;
+constexpr int ServerStartMs = 20000;
+
+/// tests/servers/smtp_server.py on 127.0.0.1 for one test; stopped with the object.
+class SmtpServer {
+public:
+    SmtpServer(const QString& folder, const QStringList& options) : m_record(folder + "/record.jsonl") {
+        QDir().mkpath(folder);
+        m_process.setProgram("/usr/bin/python3");
+        m_process.setArguments(QStringList{CORVANE_TEST_SERVERS "/smtp_server.py", "--record", m_record} +
+                               options);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        if (m_process.waitForStarted() && m_process.waitForReadyRead(ServerStartMs)) {
+            const QByteArray line = m_process.readLine().trimmed();
+            if (line.startsWith("PORT "))
+                m_port = line.mid(5).toInt();
+        }
+    }
+    ~SmtpServer() {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished();
+    }
+    [[nodiscard]] int port() const { return m_port; }
+    /// The recorded events named `name`.
+    [[nodiscard]] QList<QJsonObject> events(const QString& name) const {
+        QList<QJsonObject> found;
+        QFile file(m_record);
+        if (!file.open(QIODevice::ReadOnly))
+            return found;
+        while (!file.atEnd()) {
+            const QJsonObject event = QJsonDocument::fromJson(file.readLine()).object();
+            if (event.value("event").toString() == name)
+                found << event;
+        }
+        return found;
+    }
+
+private:
+    QString m_record;
+    QProcess m_process;
+    int m_port = 0;
+};
+
+} // namespace
+
+class SendWindowTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_home;
+    QString m_cert, m_key;
+
+    QString path(const QString& name) const { return m_home.filePath(name); }
+    /// Runs corvane-cli with the test's folders; true when it succeeded.
+    static bool cli(const QStringList& args, const QByteArray& input = {}) {
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(CORVANE_CLI_PROGRAM, args);
+        program.write(input);
+        program.closeWriteChannel();
+        return program.waitForFinished(60000) && program.exitStatus() == QProcess::NormalExit &&
+               program.exitCode() == 0;
+    }
+    /// A project `name` whose database holds `count` records user<n>@example.com / Name <n>.
+    bool makeProject(const QString& name, int count) {
+        QFile csv(path(name + ".csv"));
+        if (!csv.open(QIODevice::WriteOnly))
+            return false;
+        csv.write("Mail Address,Name\n");
+        for (int i = 1; i <= count; ++i)
+            csv.write(QString("user%1@example.com,Name %1\n").arg(i).toUtf8());
+        csv.close();
+        return cli({"db", "create", path(name + ".klb")}) &&
+               cli({"import", path(name + ".klb"), csv.fileName(), "--header"}) &&
+               cli({"project", "create", path(name + ".kly"), "--sender-address", "me@example.com",
+                    "--sender-name", "Sender", "--recipient", "[[Mail Address]]", "--subject",
+                    "Hello [[Name]]", "--db", path(name + ".klb")});
+    }
+    static bool setting(const QString& key, const QString& value) {
+        return cli({"settings", "set", "SETUP", key, value});
+    }
+    /// Presses OK in the Transmission dialog as soon as it is open.
+    static void acceptTransmissionDialog() {
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<corvane::ui::d_Transmission*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return acceptTransmissionDialog();
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+    }
+    /// Shows `window` with `project` open and presses Send, with the boxes of the run answered by `answers`
+    /// in turn and OK in the Transmission dialog.
+    void clickSend(CCorvaneDlg& window, const QString& project,
+                   const QList<QMessageBox::StandardButton>& answers) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.openProjectFile(path(project)));
+        (void)MessageBox::takeShownTexts();
+        for (const QMessageBox::StandardButton answer : answers)
+            MessageBox::setNextAnswer(answer);
+        acceptTransmissionDialog();
+        QTest::mouseClick(window.findChild<QPushButton*>("sendButton"), Qt::LeftButton);
+        QVERIFY(window.sendCommands().running());
+    }
+    /// The send result of every record, by address.
+    static std::map<QString, int> results(CCorvaneDlg& window) {
+        std::map<QString, int> sent;
+        auto& data = window.session().database();
+        for (int id = 1; id <= static_cast<int>(data.CountRecords()); ++id)
+            if (const auto record = data.LoadRecord(id))
+                sent[QString::fromStdString(record->fields[0])] = record->sent;
+        return sent;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_home.isValid());
+        qputenv("APPDATA", m_home.filePath("data").toUtf8());
+        qputenv("TMPDIR", m_home.path().toUtf8());
+        qputenv("XDG_STATE_HOME", m_home.filePath("state").toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_home.filePath("config").toUtf8());
+        MessageBox::setAnswerAllWithDefault(true);
+        m_cert = path("cert.pem");
+        m_key = path("key.pem");
+        QCOMPARE(QProcess::execute("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                                               "-subj", "/CN=localhost", "-keyout", m_key, "-out", m_cert}),
+                 0);
+    }
+
+    void transmissionDialogFollowsTheContainsTextAndOffersTheGroups() {
+        corvane::ui::d_Transmission dialog({"Customers", "Press"});
+        auto* all = dialog.findChild<QRadioButton*>("sendToAll");
+        auto* containing = dialog.findChild<QRadioButton*>("sendToContaining");
+        auto* text = dialog.findChild<QLineEdit*>("containsText");
+        QVERIFY(all->isChecked());
+        QVERIFY(!containing->isEnabled());
+        QVERIFY(dialog.findChild<QCheckBox*>("sendUsingTimer")->isHidden());
+        QTest::keyClicks(text, "ex'a");
+        QVERIFY(containing->isEnabled() && containing->isChecked());
+        text->selectAll();
+        QTest::keyClick(text, Qt::Key_Backspace);
+        QVERIFY(all->isChecked());
+        QVERIFY(!containing->isEnabled());
+        dialog.findChild<QRadioButton*>("sendToGroup")->click();
+        auto* groups = dialog.findChild<QComboBox*>("groupList");
+        QCOMPARE(groups->count(), 2);
+        groups->setCurrentIndex(1);
+        dialog.accept();
+        QCOMPARE(dialog.choice().mode, corvane::transmit::SelectionMode::Group);
+        QCOMPARE(dialog.choice().groupName, std::string("Press"));
+        QVERIFY(!dialog.choice().useTimer);
+    }
+
+    void fiftyRecordsOverStartTlsWithARefusedRecipientSkipped() {
+        SmtpServer server(path("fifty-server"),
+                          {"--tls", "starttls", "--cert", m_cert, "--key", m_key, "--auth", "LOGIN",
+                           "--auth-required", "--refuse-rcpt", "user7@example.com"});
+        QVERIFY(server.port() > 0);
+        QVERIFY(makeProject("fifty", 50));
+        const std::pair<const char*, QString> values[] = {
+            {"SMTPServer", "127.0.0.1"}, {"SMTPPort", QString::number(server.port())},
+            {"SMTPConnectionType", "2"}, {"SMTPAuthType", "5"},
+            {"SMTPUserName", "user"},    {"SMTPAllowUntrustedCert", "1"},
+            {"SendContinue", "3"},       {"OneTimeSend", "20"},
+            {"SendWait", "1"},           {"LogView", "1"},
+        };
+        for (const auto& [key, value] : values)
+            QVERIFY2(setting(key, value), key);
+        QVERIFY(cli({"settings", "set-password", "SETUP", "SMTPPassword"}, "secret\n"));
+
+        CCorvaneDlg window;
+        QSignalSpy ended(&window.sendCommands(), &corvane::ui::SendCommands::runEnded);
+        // Mail 7 fails twice: "No" in the policy box skips it; then OK in the summary box.
+        clickSend(window, "fifty.kly", {QMessageBox::No, QMessageBox::Ok});
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, RunTimeoutMs);
+
+        const QStringList texts = MessageBox::takeShownTexts();
+        QCOMPARE(texts.size(), 2);
+        QVERIFY2(texts[0].startsWith("Was unable to send mail number 7. \n[550]"), qPrintable(texts[0]));
+        QVERIFY2(texts[1].startsWith("Was unable to send one or more mails."), qPrintable(texts[1]));
+        QVERIFY(!window.sendCommands().running());
+        QVERIFY(window.sendCommands().progressForm() == nullptr);
+
+        // Every record's result, and every delivered mail once, to its own record's address.
+        const std::map<QString, int> sent = results(window);
+        QCOMPARE(static_cast<int>(sent.size()), 50);
+        for (const auto& [address, result] : sent)
+            QCOMPARE(result, address == "user7@example.com" ? 2 : 1);
+        std::map<QString, int> delivered;
+        for (const QJsonObject& mail : server.events("mail")) {
+            const QJsonArray rcpt = mail.value("rcpt").toArray();
+            QCOMPARE(rcpt.size(), 1);
+            const QString address = rcpt[0].toString();
+            ++delivered[address];
+            const QByteArray data = QByteArray::fromHex(mail.value("data_hex").toString().toLatin1());
+            const QString name = "Name " + address.mid(4, address.indexOf('@') - 4);
+            QVERIFY2(data.contains("Subject: Hello " + name.toUtf8()), data.left(400).constData());
+        }
+        QCOMPARE(static_cast<int>(delivered.size()), 49);
+        QVERIFY(!delivered.count("user7@example.com"));
+        for (const auto& [address, count] : delivered)
+            QCOMPARE(count, 1);
+        // Batches of 20 with a pause between: a new authenticated connection for each, at least.
+        QVERIFY(server.events("auth").size() >= 3);
+        // The log window showed the run while "LogView" was on.
+        auto* log = window.findChild<QWidget*>("d_log");
+        QVERIFY(log && log->isVisible());
+        QVERIFY(
+            log->findChild<QPlainTextEdit*>("logText")->toPlainText().contains("Mail transmission ended."));
+        log->close();
+        QCOMPARE(window.settings().logView, 0);
+    }
+
+    void cancelWhileTheServerIsSilentMarksNoRecordWrongly() {
+        SmtpServer server(path("silent-server"), {"--stall", "mail"});
+        QVERIFY(server.port() > 0);
+        QVERIFY(makeProject("silent", 3));
+        const std::pair<const char*, QString> values[] = {
+            {"SMTPServer", "127.0.0.1"}, {"SMTPPort", QString::number(server.port())},
+            {"SMTPConnectionType", "0"}, {"SMTPAuthType", "0"},
+            {"OneTimeSend", "1"},        {"SendWait", "0"},
+        };
+        for (const auto& [key, value] : values)
+            QVERIFY2(setting(key, value), key);
+
+        CCorvaneDlg window;
+        QSignalSpy ended(&window.sendCommands(), &corvane::ui::SendCommands::runEnded);
+        clickSend(window, "silent.kly", {QMessageBox::Ok});
+        if (QTest::currentTestFailed())
+            return;
+        // The server has taken the connection and says nothing to MAIL FROM.
+        QTRY_VERIFY_WITH_TIMEOUT(!server.events("stall").isEmpty(), RunTimeoutMs);
+        auto* progress = window.sendCommands().progressForm();
+        QVERIFY(progress && progress->isVisible());
+        QTest::mouseClick(progress->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+        QVERIFY(!progress->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, RunTimeoutMs);
+
+        const QStringList texts = MessageBox::takeShownTexts();
+        QVERIFY(!texts.isEmpty());
+        QVERIFY2(texts.last().startsWith("Mail transmission has been cancelled."), qPrintable(texts.last()));
+        QVERIFY(server.events("mail").isEmpty());
+        // The mail in hand did not go out and counts as failed; the others were never tried.
+        const std::map<QString, int> sent = results(window);
+        QCOMPARE(sent.at("user1@example.com"), 2);
+        QCOMPARE(sent.at("user2@example.com"), 0);
+        QCOMPARE(sent.at("user3@example.com"), 0);
+    }
+};
+
+QTEST_MAIN(SendWindowTest)
+#include "SendWindowTest.moc"

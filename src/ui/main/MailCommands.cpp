@@ -8,6 +8,7 @@
 #include "mail/TemplateFile.h"
 #include "main/MailPanel.h"
 #include "main/d_ActiveBox.h"
+#include "send/d_Settings.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -144,6 +145,13 @@ void MailCommands::test() {
         MessageBox::inform(m_window, text::ApplicationCaption, text::NoTestAddress);
     else
         MessageBox::notYetAvailable(m_window, tr("Test"));
+}
+
+void MailCommands::setTimer() {
+    if (const auto timer = EditTimerSettings(m_window, m_session.mail().timer)) {
+        m_session.setTimer(*timer);
+        m_show(MailView::Title);
+    }
 }
 
 void MailCommands::print() {

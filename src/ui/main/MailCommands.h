@@ -49,6 +49,8 @@ public:
     void editAutomaticText(int index);
     void allocation();
     void test();
+    /// "Set Timer...": the timer settings dialog; OK stores them in the mail.
+    void setTimer();
     void pageSetting();
     void print();
     void manual();

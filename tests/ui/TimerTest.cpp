@@ -199,7 +199,10 @@ private slots:
             Click(dialog, "setDate");
             Child<QCalendarWidget>(dialog, "calendar")->setSelectedDate(day);
             Type(Child<QSpinBox>(dialog, "hour"), "7");
-            Type(Child<QSpinBox>(dialog, "minute"), "5");
+            auto* minute = Child<QSpinBox>(dialog, "minute");
+            minute->setFocus();
+            minute->selectAll();
+            QTest::keyClick(minute, Qt::Key_Backspace); // an emptied box counts as 0
         };
         {
             CCorvaneDlg window;
@@ -234,8 +237,8 @@ private slots:
         const mail::TimerSettings& saved = parsed->document.timer;
         QVERIFY(saved.isSet && saved.dateSet);
         QCOMPARE(saved.hour, 7);
-        QCOMPARE(saved.minute, 5);
-        QVERIFY(saved.scheduled == (mail::LocalDateTime{day.year(), day.month(), day.day(), 7, 5, 0}));
+        QCOMPARE(saved.minute, 0);
+        QVERIFY(saved.scheduled == (mail::LocalDateTime{day.year(), day.month(), day.day(), 7, 0, 0}));
 
         // Opened again, the dialog shows the stored "Set Date" and header choice on today's time.
         CCorvaneDlg window;

@@ -30,6 +30,7 @@ QSpinBox* NumberBox(QWidget* parent, const char* name, int maximum, int value) {
     auto* box = new QSpinBox(parent);
     box->setObjectName(name);
     box->setRange(0, maximum);
+    box->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue); // an emptied box becomes 0
     box->setValue(value);
     return box;
 }

@@ -8,15 +8,7 @@ using namespace corvane;
 namespace {
 
 std::time_t at(int year, int month, int day, int hour, int minute, int second) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
+    return transmit::LocalTimeValue({year, month, day, hour, minute, second});
 }
 
 } // namespace
@@ -63,4 +55,64 @@ TEST(TimerTest, WhenTheCountdownFires) {
     for (const Case& c : cases)
         EXPECT_EQ(transmit::TimerFires(c.timer, c.now), c.fires) << c.name;
     EXPECT_EQ(transmit::CurrentTimeText(at(2025, 7, 5, 7, 8, 9)), "05/07/2025 07:08:09");
+}
+
+TEST(TimerTest, DialogOpensOnTheCurrentTimeKeepingDateAndHeaderChoice) {
+    mail::TimerSettings stored;
+    stored.isSet = true;
+    stored.dateSet = true;
+    stored.headerTime = 1;
+    stored.hour = 6;
+    stored.minute = 15;
+    stored.scheduled = mail::LocalDateTime{2020, 2, 3, 6, 15, 0};
+    const transmit::TimerInput expected{true, 2025, 12, 31, 23, 59, 1};
+    EXPECT_EQ(transmit::TimerInputOnOpening(stored, at(2025, 12, 31, 23, 59, 58)), expected);
+    EXPECT_EQ(transmit::TimerInputOnOpening(mail::TimerSettings{}, at(2026, 1, 2, 0, 0, 0)),
+              (transmit::TimerInput{false, 2026, 1, 2, 0, 0, 0}));
+}
+
+TEST(TimerTest, OnlyADayBeforeTodayIsAPastDay) {
+    const std::time_t now = at(2026, 1, 1, 23, 59, 59);
+    struct Case {
+        const char* name;
+        int year, month, day;
+        bool past;
+    };
+    const Case cases[] = {
+        {"yesterday, across the year", 2025, 12, 31, true},
+        {"today, although its midnight is past", 2026, 1, 1, false},
+        {"tomorrow", 2026, 1, 2, false},
+        {"an earlier month, later day", 2025, 11, 30, true},
+        {"a later year, earlier month", 2027, 1, 1, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(transmit::IsPastDay(c.year, c.month, c.day, now), c.past) << c.name;
+}
+
+TEST(TimerTest, HourAndMinuteBeyondTheirBoxesAreHeldToTheirRanges) {
+    // Unchecked, hour 99 was stored as typed: a daily timer that never fires. Checked, the date became an
+    // invalid moment, stored as none, and the countdown fired at once instead of in four days.
+    const std::time_t now = at(2025, 7, 25, 9, 30, 5);
+    struct Case {
+        const char* name;
+        transmit::TimerInput input;
+        int hour, minute;
+    };
+    const Case cases[] = {
+        {"hour too large", {true, 2025, 7, 26, 99, 10, 0}, 23, 10},
+        {"minute too large", {true, 2025, 7, 26, 8, 60, 0}, 8, 59},
+        {"negative numbers", {false, 2025, 7, 26, -1, -5, 0}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const transmit::TimerAccept accepted = transmit::AcceptTimerSettings(c.input, now);
+        ASSERT_TRUE(accepted.accepted) << c.name;
+        EXPECT_EQ(accepted.settings.hour, c.hour) << c.name;
+        EXPECT_EQ(accepted.settings.minute, c.minute) << c.name;
+        ASSERT_TRUE(accepted.settings.scheduled.has_value()) << c.name;
+        EXPECT_EQ(accepted.settings.scheduled->hour, c.hour) << c.name;
+        EXPECT_EQ(transmit::TimerFires(accepted.settings, now), false) << c.name;
+    }
+    // The held target is still checked: hour 24 counts as 23:00, which is past at 23:59:30.
+    EXPECT_FALSE(
+        transmit::AcceptTimerSettings({true, 2025, 7, 25, 24, 0, 0}, at(2025, 7, 25, 23, 59, 30)).accepted);
 }

@@ -1,6 +1,8 @@
 // The template, automatic-text and attachment-allocation dialogs and the field window, driven as a user
 // drives them: typing, clicking, boxes answered in advance; results checked in the folder, the texts and
 // the settings they land in.
+#include "WindowTestSupport.h"
+
 #include "app/TextId.h"
 #include "common/FileDialog.h"
 #include "common/MessageBox.h"
@@ -31,34 +33,12 @@
 #include <unistd.h>
 
 using namespace corvane;
+using corvane::test::Click;
+using corvane::test::WhenShown;
 using corvane::ui::MessageBox;
 namespace fs = std::filesystem;
 
 namespace {
-
-/// Runs `drive` on the modal dialog `objectName` once it is shown; each dialog is driven once.
-void WhenShown(const QString& objectName, std::function<void(QWidget*)> drive) {
-    QTimer::singleShot(10, [=] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (dialog && dialog->isVisible() && dialog->objectName() == objectName &&
-            !dialog->property("driven").toBool()) {
-            dialog->setProperty("driven", true);
-            drive(dialog);
-            if (QTest::currentTestFailed()) // leave no dialog waiting for a user
-                if (auto* d = qobject_cast<QDialog*>(dialog))
-                    d->reject();
-        } else {
-            WhenShown(objectName, drive);
-        }
-    });
-}
-
-void Click(QWidget* dialog, const char* button) {
-    auto* b = dialog->findChild<QAbstractButton*>(button);
-    QVERIFY2(b != nullptr, button);
-    // near the left edge: a check box or radio button reacts only on its box and label
-    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(qMin(b->width() / 2, 8), b->height() / 2));
-}
 
 void ClickLine(QListWidget* list, const QString& text) {
     const QList<QListWidgetItem*> items = list->findItems(text, Qt::MatchExactly);

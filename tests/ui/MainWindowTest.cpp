@@ -1,5 +1,7 @@
 // The main window as a user drives it: a whole mail from "New" to the saved project and back, with a real
 // recipient database, real files and the field window's tags.
+#include "WindowTestSupport.h"
+
 #include "main/CCorvaneDlg.h"
 #include "main/StartupSequence.h"
 #include "main/d_FieldShow.h"
@@ -16,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace test = corvane::test;
 using corvane::ui::FileDialog;
 using corvane::ui::MessageBox;
 
@@ -49,11 +52,7 @@ private:
 private slots:
     void initTestCase() {
         QVERIFY(m_home.isValid());
-        // Every folder of the program inside the temporary folder: settings, previews, working databases.
-        qputenv("APPDATA", m_home.filePath("data").toUtf8());
-        qputenv("TMPDIR", m_home.path().toUtf8());
-        qputenv("XDG_STATE_HOME", m_home.filePath("state").toUtf8());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath("config").toUtf8());
+        test::UseFoldersIn(m_home);
         MessageBox::setAnswerAllWithDefault(true);
     }
 

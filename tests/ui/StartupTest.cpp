@@ -1,5 +1,7 @@
 // The start-up windows as a user meets them: the password box, "Edit Password", the start screen, and the
 // first show of the real main window with its start screen.
+#include "WindowTestSupport.h"
+
 #include "common/FileDialog.h"
 #include "common/MessageBox.h"
 #include "main/CCorvaneDlg.h"
@@ -56,10 +58,7 @@ private slots:
     void initTestCase() {
         // The main window's folders: all inside the test's folder, never the user's.
         QVERIFY(m_folder.isValid());
-        qputenv("APPDATA", m_folder.filePath("data").toUtf8());
-        qputenv("TMPDIR", m_folder.path().toUtf8());
-        qputenv("XDG_STATE_HOME", m_folder.filePath("state").toUtf8());
-        qputenv("XDG_CONFIG_HOME", m_folder.filePath("config").toUtf8());
+        corvane::test::UseFoldersIn(m_folder);
         fs::create_directories(m_folder.filePath("data/Corvane").toStdString());
     }
     void init() {

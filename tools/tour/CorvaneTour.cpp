@@ -9,6 +9,8 @@
 #include "main/d_FieldShow.h"
 #include "main/d_Password.h"
 #include "main/d_StartForm.h"
+#include "send/d_Settings.h"
+#include "send/d_TimerOn.h"
 #include "settings/PasswordLock.h"
 #include "settings/Settings.h"
 
@@ -173,6 +175,12 @@ int main(int argc, char** argv) {
     corvane::settings::Settings settings;
     shootModal("d_AttachmentAllocation",
                [&] { (void)corvane::ui::EditAttachmentAllocation(&window, settings, captions); });
+    corvane::mail::TimerSettings timer;
+    shootModal("d_Settings", [&] { (void)corvane::ui::EditTimerSettings(&window, timer); });
+    timer.hour = 9;
+    timer.minute = 30;
+    corvane::ui::d_TimerOn countdown(timer, corvane::transmit::SystemTimerClock(), &window);
+    shoot(&countdown, "d_TimerOn"); // modeless here: its Cancel would ask a question
 
     std::cout << g_written << " pictures in " << g_output.absolutePath().toStdString() << "\n";
     return g_written > 0 ? 0 : 1;

@@ -86,6 +86,7 @@ inline constexpr int DatabaseAddressesUnused =
 inline constexpr int NoDataInDatabase = 286; ///< "Mail cannot be sent as there is no data in the database."
 inline constexpr int TimerCaption = 581;     ///< "Timer Setting"
 inline constexpr int TimeInThePast = 582;    ///< "You  have selected a time in the past."
+inline constexpr int CancelTimerQuestion = 683; ///< "Do you want to cancel the timer?"
 
 // ending a transmission
 inline constexpr int TransmissionComplete = 291;  ///< "Mail transmission complete."

@@ -283,6 +283,11 @@ void MailSession::selectCharset(int row) {
         m_settings.encode = row;
 }
 
+void MailSession::setTimer(const mail::TimerSettings& timer) {
+    m_mail.timer = timer;
+    note(MailAction::TimerSet);
+}
+
 void MailSession::toggleDefaultDatabase() {
     const settings::DefaultDatabaseToggle toggled =
         settings::ToggleDefaultDatabase(m_defaultDatabaseChecked, m_databasePath, m_folders.settingsFile());

@@ -117,6 +117,8 @@ public:
         m_mail.projectServer = server;
         note(MailAction::ServerSettingsChanged);
     }
+    /// "Set Timer..." accepted: the mail keeps `timer` and counts as modified.
+    void setTimer(const mail::TimerSettings& timer);
     /// "Set Current Database as default": toggles the setting and reports what it did.
     void toggleDefaultDatabase();
     /// The close: querySaveMail, then the settings written back (with `mainFormPlacement` under

@@ -1,10 +1,14 @@
 #include "transmit/Timer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace corvane::transmit {
 
 namespace {
+
+/// The year that a `std::tm` counts from; no moment before it can be scheduled.
+constexpr int TmYearOrigin = 1900;
 
 std::tm localTime(std::time_t t) {
     std::tm tm{};
@@ -12,31 +16,53 @@ std::tm localTime(std::time_t t) {
     return tm;
 }
 
-std::time_t makeLocal(int year, int month, int day, int hour, int minute, int second) {
+} // namespace
+
+std::time_t LocalTimeValue(const mail::LocalDateTime& moment) {
     std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
+    tm.tm_year = moment.year - TmYearOrigin;
+    tm.tm_mon = moment.month - 1;
+    tm.tm_mday = moment.day;
+    tm.tm_hour = moment.hour;
+    tm.tm_min = moment.minute;
+    tm.tm_sec = moment.second;
     tm.tm_isdst = -1;
     return std::mktime(&tm);
 }
 
-} // namespace
+TimerClock SystemTimerClock() {
+    return [] { return std::time(nullptr); };
+}
+
+TimerInput TimerInputOnOpening(const mail::TimerSettings& stored, std::time_t now) {
+    const std::tm tm = localTime(now);
+    return {stored.dateSet, tm.tm_year + TmYearOrigin, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+            tm.tm_min,      stored.headerTime};
+}
+
+bool IsPastDay(int year, int month, int day, std::time_t now) {
+    const std::tm tm = localTime(now);
+    const int today[] = {tm.tm_year + TmYearOrigin, tm.tm_mon + 1, tm.tm_mday};
+    const int chosen[] = {year, month, day};
+    return std::lexicographical_compare(std::begin(chosen), std::end(chosen), std::begin(today),
+                                        std::end(today));
+}
 
 TimerAccept AcceptTimerSettings(const TimerInput& input, std::time_t now) {
     TimerAccept result;
-    if (input.setDate && makeLocal(input.year, input.month, input.day, input.hour, input.minute, 0) < now)
+    // A number beyond its box's range would schedule a time the countdown never meets (or, normalised,
+    // another day): it counts as the nearest time the box allows.
+    const int hour = std::clamp(input.hour, 0, MaxTimerHour);
+    const int minute = std::clamp(input.minute, 0, MaxTimerMinute);
+    if (input.setDate && LocalTimeValue({input.year, input.month, input.day, hour, minute, 0}) < now)
         return result;
     mail::TimerSettings& t = result.settings;
     t.isSet = true;
     t.dateSet = input.setDate;
-    t.hour = input.hour;
-    t.minute = input.minute;
+    t.hour = hour;
+    t.minute = minute;
     t.headerTime = input.headerTime;
-    mail::LocalDateTime scheduled{input.year, input.month, input.day, input.hour, input.minute, 0};
+    mail::LocalDateTime scheduled{input.year, input.month, input.day, hour, minute, 0};
     if (mail::IsValidScheduledTime(scheduled))
         t.scheduled = scheduled;
     result.accepted = true;
@@ -44,10 +70,9 @@ TimerAccept AcceptTimerSettings(const TimerInput& input, std::time_t now) {
 }
 
 std::time_t ScheduledMoment(const mail::TimerSettings& timer) {
-    if (!timer.scheduled || timer.scheduled->year < 1900)
+    if (!timer.scheduled || timer.scheduled->year < TmYearOrigin)
         return 0;
-    const auto& s = *timer.scheduled;
-    return makeLocal(s.year, s.month, s.day, s.hour, s.minute, s.second);
+    return LocalTimeValue(*timer.scheduled);
 }
 
 bool TimerFires(const mail::TimerSettings& timer, std::time_t now) {
@@ -73,7 +98,7 @@ std::string CurrentTimeText(std::time_t now) {
     const std::tm tm = localTime(now);
     char text[64];
     std::snprintf(text, sizeof text, "%02d/%02d/%d %02d:%02d:%02d", tm.tm_mday, tm.tm_mon + 1,
-                  tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
+                  tm.tm_year + TmYearOrigin, tm.tm_hour, tm.tm_min, tm.tm_sec);
     return text;
 }
 

@@ -128,6 +128,7 @@ void CCorvaneDlg::connectCommands() {
     run("actionClearDatabase", &MailCommands::clearDatabase);
     run("actionManual", &MailCommands::manual);
     run("actionAbout", &MailCommands::about);
+    run("actionSetTimer", &MailCommands::setTimer);
     on("actionSetCurrentDatabaseAsDefault", [this] {
         m_session->toggleDefaultDatabase();
         m_menus->action("actionSetCurrentDatabaseAsDefault")->setChecked(m_session->defaultDatabaseChecked());

@@ -8,6 +8,7 @@
 #include "mail/TemplateFile.h"
 #include "main/MailPanel.h"
 #include "main/d_ActiveBox.h"
+#include "send/d_Settings.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -137,6 +138,13 @@ void MailCommands::allocation() {
     std::vector<std::string> captions = m_session.fieldCaptions();
     captions.resize(DatabaseFieldCount);
     EditAttachmentAllocation(m_window, m_session.settings(), captions);
+}
+
+void MailCommands::setTimer() {
+    if (const auto timer = EditTimerSettings(m_window, m_session.mail().timer)) {
+        m_session.setTimer(*timer);
+        m_show(MailView::Title);
+    }
 }
 
 void MailCommands::print() {

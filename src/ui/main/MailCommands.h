@@ -48,6 +48,8 @@ public:
     void clearDatabase();
     void editAutomaticText(int index);
     void allocation();
+    /// "Set Timer...": the timer settings dialog; OK stores them in the mail.
+    void setTimer();
     void pageSetting();
     void print();
     void manual();

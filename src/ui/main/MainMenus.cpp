@@ -128,7 +128,7 @@ void MainMenus::buildToolsMenu(QMenu* menu) {
     m_notYetAvailable[add(menu, "actionCheckKatakana", tr("Check &Katakana"))] = tr("Check Katakana");
     menu->addSeparator();
     m_notYetAvailable[add(menu, "actionEditFieldName", tr("Edit Field &Name..."))] = tr("Edit Field Name");
-    m_notYetAvailable[add(menu, "actionSetTimer", tr("Set &Timer..."))] = tr("Set Timer");
+    add(menu, "actionSetTimer", tr("Set &Timer..."));
 }
 
 void MainMenus::buildOptionMenu(QMenu* menu) {

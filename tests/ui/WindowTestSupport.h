@@ -1,0 +1,53 @@
+#pragma once
+// What window tests share: the program's folders inside a temporary folder, acting on a modal dialog once
+// it is shown, clicking its buttons as a user does.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace corvane::test {
+
+/// Points every folder of the program (settings, previews, working databases, logs) into `home`, never
+/// the user's own. Call before the first window is made.
+inline void UseFoldersIn(const QTemporaryDir& home) {
+    qputenv("APPDATA", home.filePath("data").toUtf8());
+    qputenv("TMPDIR", home.path().toUtf8());
+    qputenv("XDG_STATE_HOME", home.filePath("state").toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+}
+
+/// Runs `drive` on the modal dialog `objectName` once it is shown; each dialog is driven once. A dialog
+/// that a failed check left open is closed as rejected (without its own Cancel questions).
+inline void WhenShown(const QString& objectName, std::function<void(QWidget*)> drive) {
+    constexpr int PollMs = 10;
+    QTimer::singleShot(PollMs, [=] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog && dialog->isVisible() && dialog->objectName() == objectName &&
+            !dialog->property("driven").toBool()) {
+            dialog->setProperty("driven", true);
+            drive(dialog);
+            if (QTest::currentTestFailed() && dialog->isVisible()) // leave no dialog waiting for a user
+                if (auto* d = qobject_cast<QDialog*>(dialog))
+                    d->done(QDialog::Rejected);
+        } else {
+            WhenShown(objectName, drive);
+        }
+    });
+}
+
+/// Clicks the button, check box or radio button `button` of `dialog` with the mouse.
+inline void Click(QWidget* dialog, const char* button) {
+    auto* b = dialog->findChild<QAbstractButton*>(button);
+    QVERIFY2(b != nullptr, button);
+    // near the left edge: a check box or radio button reacts only on its box and label
+    constexpr int BoxEdge = 8;
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(qMin(b->width() / 2, BoxEdge), b->height() / 2));
+}
+
+} // namespace corvane::test

@@ -1,6 +1,7 @@
 // The template, automatic-text and attachment-allocation dialogs and the field window, driven as a user
 // drives them: typing, clicking, boxes answered in advance; results checked in the folder, the texts and
 // the settings they land in.
+#include "DialogDriver.h"
 #include "app/TextId.h"
 #include "common/FileDialog.h"
 #include "common/MessageBox.h"
@@ -31,27 +32,11 @@
 #include <unistd.h>
 
 using namespace corvane;
+using corvane::test::WhenShown;
 using corvane::ui::MessageBox;
 namespace fs = std::filesystem;
 
 namespace {
-
-/// Runs `drive` on the modal dialog `objectName` once it is shown; each dialog is driven once.
-void WhenShown(const QString& objectName, std::function<void(QWidget*)> drive) {
-    QTimer::singleShot(10, [=] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (dialog && dialog->isVisible() && dialog->objectName() == objectName &&
-            !dialog->property("driven").toBool()) {
-            dialog->setProperty("driven", true);
-            drive(dialog);
-            if (QTest::currentTestFailed()) // leave no dialog waiting for a user
-                if (auto* d = qobject_cast<QDialog*>(dialog))
-                    d->reject();
-        } else {
-            WhenShown(objectName, drive);
-        }
-    });
-}
 
 void Click(QWidget* dialog, const char* button) {
     auto* b = dialog->findChild<QAbstractButton*>(button);

@@ -119,6 +119,9 @@ void CCorvaneDlg::connectCommands() {
     run("actionPrint", &MailCommands::print);
     on("actionExit", &QWidget::close);
     run("actionClearDatabase", &MailCommands::clearDatabase);
+    on("actionCheckReturnedEmails", [commands] { commands->checkMailbox(mailbox::CheckKind::ReturnedMail); });
+    on("actionCheckUnsubscribeEmails",
+       [commands] { commands->checkMailbox(mailbox::CheckKind::Unsubscribe); });
     run("actionManual", &MailCommands::manual);
     run("actionAbout", &MailCommands::about);
     on("actionSetCurrentDatabaseAsDefault", [this] {

@@ -141,8 +141,8 @@ void d_Pop3ServerSetting::showTestResult(const mailbox::Pop3TestResult& result) 
     if (result.connected) {
         MessageBox::inform(this, UiText(app::text::ApplicationCaption), ToQ(mailbox::Pop3TestSucceededText));
     } else if (MessageBox::ask(this, UiText(ViewLogCaptionId), ToQ(mailbox::Pop3TestFailedText),
-                               QMessageBox::Ok | QMessageBox::Open, QMessageBox::Ok,
-                               QMessageBox::Warning) == QMessageBox::Open) {
+                               QMessageBox::Ok | QMessageBox::Open, QMessageBox::Ok, QMessageBox::Warning,
+                               {{QMessageBox::Open, UiText(ViewLogCaptionId)}}) == QMessageBox::Open) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(PathToQ(m_logFile)));
     }
     emit connectionTestEnded();

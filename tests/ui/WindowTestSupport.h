@@ -9,13 +9,18 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <filesystem>
 #include <functional>
 
 namespace corvane::test {
 
 /// Points every folder of the program (settings, previews, working databases, logs) into `home`, never
-/// the user's own. Call before the first window is made.
+/// the user's own. Call before the first window is made. Other users may pass through `home`: the
+/// servers a test starts (dovecot runs as its own users) keep their folders in TMPDIR.
 inline void UseFoldersIn(const QTemporaryDir& home) {
+    std::filesystem::permissions(home.path().toStdString(),
+                                 std::filesystem::perms::group_exec | std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
     qputenv("APPDATA", home.filePath("data").toUtf8());
     qputenv("TMPDIR", home.path().toUtf8());
     qputenv("XDG_STATE_HOME", home.filePath("state").toUtf8());

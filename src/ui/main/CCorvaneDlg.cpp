@@ -126,6 +126,9 @@ void CCorvaneDlg::connectCommands() {
     run("actionPrint", &MailCommands::print);
     on("actionExit", &QWidget::close);
     run("actionClearDatabase", &MailCommands::clearDatabase);
+    on("actionCheckReturnedEmails", [commands] { commands->checkMailbox(mailbox::CheckKind::ReturnedMail); });
+    on("actionCheckUnsubscribeEmails",
+       [commands] { commands->checkMailbox(mailbox::CheckKind::Unsubscribe); });
     run("actionManual", &MailCommands::manual);
     run("actionAbout", &MailCommands::about);
     run("actionSetTimer", &MailCommands::setTimer);

@@ -9,6 +9,7 @@
 #include "main/MailPanel.h"
 #include "main/d_ActiveBox.h"
 #include "send/d_Settings.h"
+#include "servers/MailboxCommands.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -125,6 +126,13 @@ void MailCommands::clearDatabase() {
         return;
     collectFields();
     m_session.clearDatabase();
+    m_show(MailView::Attachments);
+}
+
+void MailCommands::checkMailbox(mailbox::CheckKind kind) {
+    collectFields(); // a save before mails are deleted on the server takes the window's fields too
+    if (RunMailboxCheck(m_window, m_session, kind))
+        m_session.note(session::MailAction::DatabaseEdited);
     m_show(MailView::Attachments);
 }
 

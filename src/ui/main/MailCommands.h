@@ -2,6 +2,7 @@
 // The main window's commands on files, templates, attachments, the database, printing and help: each asks
 // what it needs, lets the mail session do the work and has the window show the result.
 
+#include "mailbox/MailboxCheck.h"
 #include "session/MailSession.h"
 
 #include <QObject>
@@ -46,6 +47,8 @@ public:
     void addAttachment();
     void deleteAttachment();
     void clearDatabase();
+    /// "Check for Returned Emails..." and "Check for Unsubscribe Emails...".
+    void checkMailbox(mailbox::CheckKind kind);
     void editAutomaticText(int index);
     void allocation();
     /// "Set Timer...": the timer settings dialog; OK stores them in the mail.

@@ -112,6 +112,9 @@ void MainMenus::buildDatabaseMenu(QMenu* menu) {
     m_notYetAvailable[add(menu, "actionDeleteDataUsingFile", tr("Delete data &using file..."))] =
         tr("Delete data using file");
     menu->addSeparator();
+    add(menu, "actionCheckReturnedEmails", tr("Check for &Returned Emails..."));
+    add(menu, "actionCheckUnsubscribeEmails", tr("Check for Unsu&bscribe Emails..."));
+    menu->addSeparator();
     add(menu, "actionClearDatabase", tr("&Clear DataBase"));
 }
 

@@ -1,5 +1,6 @@
 #include "servers/ServerTrials.h"
 
+#include "app/TextId.h"
 #include "common/MessageBox.h"
 #include "common/UiText.h"
 #include "servers/SmtpTrialJob.h"
@@ -14,7 +15,6 @@ namespace corvane::ui {
 
 namespace {
 const QString kSendCaption = QStringLiteral("Send");
-const QString kViewLog = QStringLiteral("View Log");
 
 std::vector<detect::DetectionRow>& DetectionRows() {
     static std::vector<detect::DetectionRow> rows;
@@ -70,9 +70,9 @@ void RunConnectionTest(QWidget* parent, bool allowUntrustedCert, const servers::
                 MessageBox::inform(window, window->windowTitle(), detect::kTestPassedText);
                 return;
             }
-            const auto answer = MessageBox::ask(window, kViewLog, detect::kTestFailedText,
-                                                QMessageBox::Ok | QMessageBox::Open, QMessageBox::Open,
-                                                QMessageBox::Information, {{QMessageBox::Open, kViewLog}});
+            const auto answer = MessageBox::ask(
+                window, UiText(text::ViewLog), detect::kTestFailedText, QMessageBox::Ok | QMessageBox::Open,
+                QMessageBox::Open, QMessageBox::Information, {{QMessageBox::Open, UiText(text::ViewLog)}});
             if (answer == QMessageBox::Open)
                 QDesktopServices::openUrl(QUrl::fromLocalFile(PathToQ(logFile)));
         });

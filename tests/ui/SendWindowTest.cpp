@@ -3,11 +3,14 @@
 // SMTP server (aiosmtpd) started by the test and a project made with corvane-cli.
 #include "main/CCorvaneDlg.h"
 
+#include "WindowTestSupport.h"
+
 #include "common/MessageBox.h"
 #include "common/d_SendProgressForm.h"
 #include "db/TDbData.h"
 #include "send/SendCommands.h"
 #include "send/d_Transmission.h"
+#include "transmit/Timer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,6 +32,8 @@
 #include <map>
 #include <memory>
 
+using corvane::test::Click;
+using corvane::test::WhenShown;
 using corvane::ui::MessageBox;
 
 namespace {
@@ -284,6 +289,71 @@ private slots:
         QCOMPARE(sent.at("user1@example.com"), 2);
         QCOMPARE(sent.at("user2@example.com"), 0);
         QCOMPARE(sent.at("user3@example.com"), 0);
+    }
+
+    void sendUsingTimerWaitsForTheCountdownAndItsCancelSendsNothing() {
+        SmtpServer server(path("timed-server"), {});
+        QVERIFY(server.port() > 0);
+        QVERIFY(makeProject("timed", 2));
+        const std::pair<const char*, QString> values[] = {
+            {"SMTPServer", "127.0.0.1"}, {"SMTPPort", QString::number(server.port())},
+            {"SMTPConnectionType", "0"}, {"SMTPAuthType", "0"},
+            {"OneTimeSend", "0"},        {"SendWait", "0"},
+        };
+        for (const auto& [key, value] : values)
+            QVERIFY2(setting(key, value), key);
+
+        CCorvaneDlg window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.openProjectFile(path("timed.kly")));
+        corvane::mail::TimerSettings timer;
+        timer.isSet = timer.dateSet = true;
+        timer.scheduled = corvane::mail::LocalDateTime{2030, 1, 1, 9, 0, 0};
+        window.session().setTimer(timer);
+        const std::time_t moment = corvane::transmit::LocalTimeValue(*timer.scheduled);
+        std::time_t now = moment - 60;
+        window.sendCommands().setTimerClock([&now] { return now; });
+        QSignalSpy ended(&window.sendCommands(), &corvane::ui::SendCommands::runEnded);
+        const auto chooseTimer = [](QWidget* dialog) {
+            auto* option = dialog->findChild<QCheckBox*>("sendUsingTimer");
+            QVERIFY(option && option->isVisible() && !option->isChecked());
+            Click(dialog, "sendUsingTimer");
+            QVERIFY(option->isChecked());
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        };
+
+        // The countdown's Cancel, confirmed: no run, no mail.
+        (void)MessageBox::takeShownTexts();
+        MessageBox::setNextAnswer(QMessageBox::Yes);
+        WhenShown("d_Transmission", chooseTimer);
+        bool countedDown = false;
+        WhenShown("d_TimerOn", [&](QWidget* countdown) {
+            countedDown = true;
+            Click(countdown, "cancelButton");
+        });
+        QTest::mouseClick(window.findChild<QPushButton*>("sendButton"), Qt::LeftButton);
+        QVERIFY(countedDown);
+        QVERIFY(!window.sendCommands().running());
+        QTest::qWait(200);
+        QVERIFY(server.events("mail").isEmpty());
+        QCOMPARE(results(window).at("user1@example.com"), 0);
+
+        // Nothing goes out before the scheduled moment; once the clock passes it the run starts.
+        (void)MessageBox::takeShownTexts();
+        WhenShown("d_Transmission", chooseTimer);
+        bool waited = false;
+        WhenShown("d_TimerOn", [&](QWidget*) {
+            QTest::qWait(600); // two periods of the countdown before the moment
+            waited = server.events("mail").isEmpty();
+            now = moment + 1;
+        });
+        QTest::mouseClick(window.findChild<QPushButton*>("sendButton"), Qt::LeftButton);
+        QVERIFY(waited);
+        QVERIFY(window.sendCommands().running());
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, RunTimeoutMs);
+        QCOMPARE(server.events("mail").size(), 2);
+        QCOMPARE(results(window).at("user2@example.com"), 1);
     }
 };
 

@@ -191,6 +191,48 @@ private slots:
         QVERIFY(window.close());
     }
 
+    void popServerSettingsAreKeptOnlyByTheServerDialogsOk() {
+        CCorvaneDlg window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const corvane::settings::Settings before = corvane::settings::LoadSettings(settingsFile());
+        // Each round: the POP3 dialog filled and accepted, then the Server Settings dialog ended by `button`.
+        for (const char* button : {"cancelButton", "okButton"}) {
+            bool popDone = false;
+            QTimer::singleShot(0, [&] {
+                QDialog* dialog = openDialog("d_ServerSettings");
+                QVERIFY(dialog);
+                QTimer::singleShot(0, [&] {
+                    QWidget* pop = QApplication::activeModalWidget();
+                    QVERIFY(pop && pop->objectName() == "d_Pop3ServerSetting");
+                    type(pop, "serverEdit", "pop.example.org");
+                    type(pop, "userEdit", "ann");
+                    type(pop, "passwordEdit", "pop,secret");
+                    type(pop, "portEdit", "995");
+                    child<QCheckBox>(pop, "useSslCheck")->setChecked(true);
+                    click(pop, "okButton");
+                    popDone = !pop->isVisible();
+                });
+                click(dialog, "popServerSettings");
+                click(dialog, button);
+            });
+            child<QAction>(&window, "actionServerSettings")->trigger();
+            QVERIFY(popDone);
+            const corvane::settings::Settings stored = corvane::settings::LoadSettings(settingsFile());
+            if (std::string(button) == "cancelButton") {
+                QCOMPARE(stored.popServer, before.popServer);
+                QCOMPARE(stored.popPort, before.popPort);
+                continue;
+            }
+            QCOMPARE(stored.popServer, std::string("pop.example.org"));
+            QCOMPARE(stored.userId, std::string("ann"));
+            QCOMPARE(stored.password, std::string("pop,secret"));
+            QCOMPARE(stored.popPort, 995);
+            QCOMPARE(stored.popSsl, 1);
+        }
+        QVERIFY(window.close());
+    }
+
     void automaticFindsStartTlsAndTheTestPasses() {
         StartTlsServer server(m_home.path());
         QVERIFY(server.port() > 0);

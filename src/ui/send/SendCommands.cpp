@@ -8,6 +8,7 @@
 #include "common/UiText.h"
 #include "common/d_SendProgressForm.h"
 #include "db/DbError.h"
+#include "send/d_TimerOn.h"
 #include "send/d_Transmission.h"
 #include "transmit/RepresentabilityCheck.h"
 #include "transmit/RunRecovery.h"
@@ -75,13 +76,17 @@ void SendCommands::send() {
     } catch (const db::DbError&) {
     }
     d_Transmission dialog(groups, m_window);
+    // A mail whose timer was set may wait for it; the countdown comes once the records are chosen.
+    dialog.offerTimer(m_session.mail().timer.isSet);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const transmit::TransmissionChoice& choice = dialog.choice();
 
     if (request.databaseMode && !takeJournal())
         return;
-    if (!prepare([this] { return m_session.makeSendRequest(); }, &choice)) {
+    if (!prepare([this] { return m_session.makeSendRequest(); }, &choice) ||
+        (choice.useTimer && !RunCountdown(m_window, m_session.mail().timer, m_timerClock))) {
+        m_run.reset();
         m_journal.reset();
         return;
     }

@@ -5,6 +5,7 @@
 #include "common/d_SendProgressForm.h"
 #include "session/MailSession.h"
 #include "transmit/SendJournal.h"
+#include "transmit/Timer.h"
 #include "transmit/Transmission.h"
 #include "transmit/TransmissionChoice.h"
 
@@ -29,7 +30,8 @@ public:
     SendCommands(QWidget* window, session::MailSession& session, std::function<void()> collectFields);
     ~SendCommands() override;
 
-    /// "Send...": preflight, Transmission dialog, records, character check, run.
+    /// "Send...": preflight, Transmission dialog, records, character check, the timer's countdown when
+    /// "Send using Timer" was checked, run.
     void send();
     /// "Test": one mail to the test address of the settings.
     void test();
@@ -39,6 +41,8 @@ public:
     [[nodiscard]] bool running() const { return m_run != nullptr; }
     /// The progress window of the run going (for tests); null when none.
     [[nodiscard]] d_SendProgressForm* progressForm() const { return m_progress; }
+    /// The clock of the timer's countdown (tests set their own).
+    void setTimerClock(transmit::TimerClock clock) { m_timerClock = std::move(clock); }
 
 signals:
     /// The summary box of a run has been answered (or shown, when answered beforehand).
@@ -64,6 +68,7 @@ private:
     SendObserverBridge* m_bridge = nullptr;
     QPointer<d_SendProgressForm> m_progress;
     bool m_minimized = false;
+    transmit::TimerClock m_timerClock = transmit::SystemTimerClock();
 };
 
 } // namespace corvane::ui

@@ -70,9 +70,10 @@ void RunConnectionTest(QWidget* parent, bool allowUntrustedCert, const servers::
                 MessageBox::inform(window, window->windowTitle(), detect::kTestPassedText);
                 return;
             }
-            const auto answer = MessageBox::ask(
-                window, UiText(text::ViewLog), detect::kTestFailedText, QMessageBox::Ok | QMessageBox::Open,
-                QMessageBox::Open, QMessageBox::Information, {{QMessageBox::Open, UiText(text::ViewLog)}});
+            const auto answer =
+                MessageBox::ask(window, UiText(app::text::ViewLog), detect::kTestFailedText,
+                                QMessageBox::Ok | QMessageBox::Open, QMessageBox::Open,
+                                QMessageBox::Information, {{QMessageBox::Open, UiText(app::text::ViewLog)}});
             if (answer == QMessageBox::Open)
                 QDesktopServices::openUrl(QUrl::fromLocalFile(PathToQ(logFile)));
         });

@@ -137,9 +137,9 @@ void d_Pop3ServerSetting::showTestResult(const mailbox::Pop3TestResult& result) 
     m_testButton->setEnabled(true);
     if (result.connected) {
         MessageBox::inform(this, UiText(app::text::ApplicationCaption), ToQ(mailbox::Pop3TestSucceededText));
-    } else if (MessageBox::ask(this, UiText(text::ViewLog), ToQ(mailbox::Pop3TestFailedText),
+    } else if (MessageBox::ask(this, UiText(app::text::ViewLog), ToQ(mailbox::Pop3TestFailedText),
                                QMessageBox::Ok | QMessageBox::Open, QMessageBox::Ok, QMessageBox::Warning,
-                               {{QMessageBox::Open, UiText(text::ViewLog)}}) == QMessageBox::Open) {
+                               {{QMessageBox::Open, UiText(app::text::ViewLog)}}) == QMessageBox::Open) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(PathToQ(m_logFile)));
     }
     emit connectionTestEnded();

@@ -9,6 +9,7 @@
 #include "servers/SecretField.h"
 #include "servers/ServerTrials.h"
 #include "servers/d_AdvSettings.h"
+#include "servers/d_Pop3ServerSetting.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -49,7 +50,8 @@ d_ServerSettings::d_ServerSettings(settings::Settings& settings, mail::ProjectSe
                                    QWidget* parent)
     : QDialog(parent), m_settings(settings), m_project(project), m_settingsFile(std::move(settingsFile)),
       m_logFile(std::move(logFile)),
-      m_form(servers::StandardServerEntry(settings), project, loadList(m_settingsFile)) {
+      m_form(servers::StandardServerEntry(settings), project, loadList(m_settingsFile)),
+      m_popAllowUntrusted(settings.popAllowUntrustedCert) {
     setObjectName("d_ServerSettings");
     setWindowTitle(UiText(servers::kServerSettingsCaptionId));
     auto* layout = new QVBoxLayout(this);
@@ -89,7 +91,8 @@ QWidget* d_ServerSettings::buildStandardGroup() {
     auto* settingsButton = commandButton(group, "S&ettings..", "advancedSettings");
     auto* automaticButton = commandButton(group, "Au&tomatic", "automatic");
     auto* test = commandButton(group, "Test &Connection", "testConnection");
-    for (QPushButton* button : {addButton, settingsButton, automaticButton, test})
+    auto* pop = commandButton(group, "POP Server Setti&ngs", "popServerSettings");
+    for (QPushButton* button : {addButton, settingsButton, automaticButton, test, pop})
         buttons->addWidget(button);
     auto* layout = new QVBoxLayout(group);
     layout->addLayout(form);
@@ -99,6 +102,7 @@ QWidget* d_ServerSettings::buildStandardGroup() {
     connect(settingsButton, &QPushButton::clicked, this, &d_ServerSettings::advanced);
     connect(automaticButton, &QPushButton::clicked, this, &d_ServerSettings::automatic);
     connect(test, &QPushButton::clicked, this, &d_ServerSettings::testConnection);
+    connect(pop, &QPushButton::clicked, this, &d_ServerSettings::popServer);
     return group;
 }
 
@@ -238,10 +242,36 @@ void d_ServerSettings::saveList() {
         MessageBox::warn(this, windowTitle(), ToQ(why));
 }
 
+void d_ServerSettings::popServer() {
+    const servers::ServerEntry& entry = m_form.standardEntry();
+    mailbox::Pop3Account account;
+    account.server = entry.popServer;
+    account.port = entry.popPort;
+    account.user = entry.userId;
+    account.password = entry.password;
+    account.implicitTls = entry.popSsl == 1;
+    account.allowUntrustedCert = m_popAllowUntrusted;
+    // OK writes into the standard entry only; this dialog's OK keeps it, its Cancel drops it.
+    d_Pop3ServerSetting dialog(mailbox::Pop3FormKind::ServerSettings,
+                               mailbox::Pop3FormOf(mailbox::Pop3FormKind::ServerSettings, account), m_logFile,
+                               {}, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const mailbox::Pop3Account accepted = mailbox::AccountOfForm(dialog.form());
+    servers::ServerEntry& working = m_form.standardEntry();
+    working.popPort = accepted.port;
+    working.popSsl = accepted.implicitTls ? 1 : 0;
+    working.popServer = accepted.server;
+    working.userId = accepted.user;
+    working.password = accepted.password;
+    m_popAllowUntrusted = accepted.allowUntrustedCert;
+}
+
 void d_ServerSettings::accept() {
     gather();
     servers::SetStandardServerEntry(m_settings, m_form.acceptedStandard());
     m_settings.smtpAllowUntrustedCert = m_allowUntrusted->isChecked();
+    m_settings.popAllowUntrustedCert = m_popAllowUntrusted;
     m_project = m_form.acceptedProject();
     saveList();
     if (settings::SaveSettings(m_settingsFile, m_settings))

@@ -48,6 +48,8 @@ private:
     void advanced();
     void automatic();
     void testConnection();
+    /// "POP Server Settings": the POP3 mailbox of the standard entry.
+    void popServer();
     void saveList();
 
     settings::Settings& m_settings;
@@ -55,6 +57,7 @@ private:
     std::filesystem::path m_settingsFile;
     std::filesystem::path m_logFile;
     servers::ServerSettingsForm m_form;
+    bool m_popAllowUntrusted = false;
 
     QLineEdit* m_from = nullptr;
     QLineEdit* m_name = nullptr;

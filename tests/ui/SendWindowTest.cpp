@@ -5,11 +5,13 @@
 
 #include "WindowTestSupport.h"
 
+#include "app/Folders.h"
 #include "common/MessageBox.h"
 #include "common/d_SendProgressForm.h"
 #include "db/TDbData.h"
 #include "send/SendCommands.h"
 #include "send/d_Transmission.h"
+#include "transmit/RunJournal.h"
 #include "transmit/Timer.h"
 
 #include <QApplication>
@@ -120,6 +122,18 @@ private:
     }
     static bool setting(const QString& key, const QString& value) {
         return cli({"settings", "set", "SETUP", key, value});
+    }
+    /// The server at `port` on 127.0.0.1 without TLS or login, `batch` mails per connection (0: all), no
+    /// pause.
+    static bool usePlainServer(int port, int batch = 0) {
+        const std::pair<const char*, QString> values[] = {
+            {"SMTPServer", "127.0.0.1"}, {"SMTPPort", QString::number(port)},     {"SMTPConnectionType", "0"},
+            {"SMTPAuthType", "0"},       {"OneTimeSend", QString::number(batch)}, {"SendWait", "0"},
+        };
+        for (const auto& [key, value] : values)
+            if (!setting(key, value))
+                return false;
+        return true;
     }
     /// Presses OK in the Transmission dialog as soon as it is open.
     static void acceptTransmissionDialog() {
@@ -259,13 +273,7 @@ private slots:
         SmtpServer server(path("silent-server"), {"--stall", "mail"});
         QVERIFY(server.port() > 0);
         QVERIFY(makeProject("silent", 3));
-        const std::pair<const char*, QString> values[] = {
-            {"SMTPServer", "127.0.0.1"}, {"SMTPPort", QString::number(server.port())},
-            {"SMTPConnectionType", "0"}, {"SMTPAuthType", "0"},
-            {"OneTimeSend", "1"},        {"SendWait", "0"},
-        };
-        for (const auto& [key, value] : values)
-            QVERIFY2(setting(key, value), key);
+        QVERIFY(usePlainServer(server.port(), 1));
 
         CCorvaneDlg window;
         QSignalSpy ended(&window.sendCommands(), &corvane::ui::SendCommands::runEnded);
@@ -295,13 +303,7 @@ private slots:
         SmtpServer server(path("timed-server"), {});
         QVERIFY(server.port() > 0);
         QVERIFY(makeProject("timed", 2));
-        const std::pair<const char*, QString> values[] = {
-            {"SMTPServer", "127.0.0.1"}, {"SMTPPort", QString::number(server.port())},
-            {"SMTPConnectionType", "0"}, {"SMTPAuthType", "0"},
-            {"OneTimeSend", "0"},        {"SendWait", "0"},
-        };
-        for (const auto& [key, value] : values)
-            QVERIFY2(setting(key, value), key);
+        QVERIFY(usePlainServer(server.port()));
 
         CCorvaneDlg window;
         window.show();
@@ -354,6 +356,49 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, RunTimeoutMs);
         QCOMPARE(server.events("mail").size(), 2);
         QCOMPARE(results(window).at("user2@example.com"), 1);
+    }
+
+    void resultsOfARunOutliveClosingWithoutSavingAndASaveRetiresThem() {
+        SmtpServer server(path("unsaved-server"), {});
+        QVERIFY(server.port() > 0);
+        QVERIFY(makeProject("unsaved", 2));
+        QVERIFY(usePlainServer(server.port()));
+        const std::filesystem::path project = path("unsaved.kly").toStdString();
+        const std::filesystem::path state = corvane::app::folders().state;
+        {
+            CCorvaneDlg window;
+            QSignalSpy ended(&window.sendCommands(), &corvane::ui::SendCommands::runEnded);
+            clickSend(window, "unsaved.kly", {QMessageBox::Ok});
+            if (QTest::currentTestFailed())
+                return;
+            QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, RunTimeoutMs);
+            QCOMPARE(server.events("mail").size(), 2);
+            // The results are only in the working database: the mail counts as changed and closing asks.
+            QVERIFY(window.session().modified());
+            MessageBox::setNextAnswer(QMessageBox::No);
+            QVERIFY(window.close());
+            QVERIFY(corvane::transmit::RunJournal::exists(state, project));
+        }
+        // Opening the project again writes the results in: nothing is sent twice.
+        CCorvaneDlg window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.openProjectFile(path("unsaved.kly")));
+        QCOMPARE(results(window).at("user1@example.com"), 1);
+        QCOMPARE(results(window).at("user2@example.com"), 1);
+        QVERIFY(!corvane::transmit::RunJournal::exists(state, project));
+
+        // A run whose results are saved with the mail leaves no journal behind.
+        QSignalSpy ended(&window.sendCommands(), &corvane::ui::SendCommands::runEnded);
+        (void)MessageBox::takeShownTexts();
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        acceptTransmissionDialog();
+        QTest::mouseClick(window.findChild<QPushButton*>("sendButton"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, RunTimeoutMs);
+        QVERIFY(corvane::transmit::RunJournal::exists(state, project));
+        QVERIFY(window.session().save());
+        QVERIFY(!corvane::transmit::RunJournal::exists(state, project));
+        QVERIFY(!window.session().modified());
     }
 };
 

@@ -14,6 +14,7 @@ ModifiedEffect ModifiedEffectOf(MailAction action) {
     case MailAction::DatabaseEdited:
     case MailAction::DatabaseOpened:
     case MailAction::DatabaseCleared:
+    case MailAction::SendResultsRecorded:
         return ModifiedEffect::Set;
     case MailAction::NewMail:
     case MailAction::ProjectOpened:

@@ -13,6 +13,8 @@
 #include "settings/CIniFile.h"
 #include "settings/DefaultDatabaseSetting.h"
 #include "transmit/MessageInputs.h"
+#include "transmit/RunJournal.h"
+#include "transmit/RunRecovery.h"
 
 #include <algorithm>
 #include <functional>
@@ -199,7 +201,22 @@ bool MailSession::saveTo(const fs::path& path) {
     }
     m_projectPath = path;
     note(MailAction::ProjectSaved);
+    retireRunJournal(path);
     return true;
+}
+
+void MailSession::retireRunJournal(const fs::path& path) {
+    // The saved file now holds the results a run journal of it kept; a journal that cannot be retired
+    // stays and is applied again at the next open, which changes nothing that is already there.
+    try {
+        if (!transmit::RunJournal::exists(m_folders.state, path))
+            return;
+        transmit::RunJournal journal(m_folders.state, path);
+        std::string error;
+        (void)transmit::RetireRunJournal(journal, m_folders.state, m_db->WorkingPath(), error);
+    } catch (const std::exception&) {
+        // busy with a run still going, or unreadable: left for the next open
+    }
 }
 
 bool MailSession::loadTemplate(const std::string& name) {

@@ -128,6 +128,8 @@ public:
 
 private:
     void inform(int captionId, const std::string& text);
+    /// After a save to `path`: retires the run journal of that file, whose results the file now holds.
+    void retireRunJournal(const std::filesystem::path& path);
 
     app::Folders m_folders;
     SessionPrompts& m_prompts;

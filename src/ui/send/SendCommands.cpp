@@ -40,12 +40,24 @@ void SendCommands::stop() {
     if (!m_run)
         return;
     m_bridge->cancelQuestions();
+    m_run->cancel();
+    m_run->wait();
+    keepResults();
     m_run.reset();
-    if (m_journal) {
-        (void)m_journal->finish(false, false, m_session.database().WorkingPath());
-        m_journal.reset();
-    }
     delete m_progress;
+}
+
+void SendCommands::keepResults() {
+    if (!m_run->request().databaseMode)
+        return;
+    // The results are in the working database and reach the file when the user saves the mail: the mail
+    // counts as changed, so that closing asks. Until that save the journal keeps them, and the next open of
+    // the project writes them in (after a crash, or when the user declined to save), so that no record
+    // that was sent is sent again.
+    m_session.note(session::MailAction::SendResultsRecorded);
+    if (m_journal)
+        (void)m_journal->finish(true, false, m_session.database().WorkingPath());
+    m_journal.reset();
 }
 
 void SendCommands::inform(int textId) {
@@ -239,13 +251,7 @@ void SendCommands::runFinished() {
     QStringList text;
     for (const std::string& line : lines)
         text << QString::fromStdString(line);
-    if (m_journal) {
-        // The results are in the working database; they reach the file when the user saves the mail.
-        const std::string message = m_journal->finish(false, false, m_session.database().WorkingPath());
-        if (!message.empty())
-            text << QString::fromStdString(message);
-        m_journal.reset();
-    }
+    keepResults();
     m_run.reset(); // the next run may start once the summary is up
     const QString log = QString::fromStdString(m_session.folders().logFile().string());
     MessageBox::askLater(m_window, UiText(app::text::ViewLog), text.join('\n'),

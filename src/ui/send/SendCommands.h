@@ -58,6 +58,8 @@ private:
                  const transmit::TransmissionChoice* choice);
     void start(bool minimize);
     void runFinished();
+    /// After a run on the database: marks the mail changed and leaves the journal until the next save.
+    void keepResults();
     void inform(int textId);
 
     QWidget* m_window;

@@ -1,7 +1,11 @@
 // corvane-tour DIR: opens every window that exists with sample data in a temporary data folder and writes
 // one PNG per window into DIR. Boxes are answered with their default button; nothing waits for a user.
 #include "app/Folders.h"
+#include "common/LogObserverBridge.h"
 #include "common/MessageBox.h"
+#include "common/SendObserverBridge.h"
+#include "common/d_SendProgressForm.h"
+#include "common/d_log.h"
 #include "db/TDbData.h"
 #include "files/FileCommands.h"
 #include "main/CCorvaneDlg.h"
@@ -11,6 +15,11 @@
 #include "main/d_StartForm.h"
 #include "send/d_Settings.h"
 #include "send/d_TimerOn.h"
+#include "send/d_Transmission.h"
+#include "servers/d_AdvSettings.h"
+#include "servers/d_InitialSetup.h"
+#include "servers/d_Pop3ServerSetting.h"
+#include "servers/d_ServerSettings.h"
 #include "settings/PasswordLock.h"
 #include "settings/Settings.h"
 
@@ -147,6 +156,41 @@ int main(int argc, char** argv) {
         captions.emplace_back(caption);
     fields.setCaptions(captions);
     shoot(&fields, "d_FieldShow");
+
+    // Sending and the servers. The settings here are the tour's own: nothing is written where it matters.
+    corvane::settings::Settings serverSettings;
+    serverSettings.smtpServer = "smtp.example.co.jp";
+    serverSettings.from = "info@example.co.jp";
+    corvane::mail::ProjectServerSettings project;
+    const std::filesystem::path tourSettings = folders.temp / "tour-settings.ini";
+    const std::filesystem::path tourLog = folders.temp / "tour-log.txt";
+    {
+        corvane::ui::d_ServerSettings servers(serverSettings, project, tourSettings, tourLog, &window);
+        shoot(&servers, "d_ServerSettings");
+        corvane::servers::AdvancedValues advanced;
+        std::string user = "info", secret;
+        corvane::ui::d_AdvSettings advancedDialog(advanced, user, secret, &window);
+        shoot(&advancedDialog, "d_AdvSettings");
+        corvane::ui::d_InitialSetup setup(serverSettings, tourSettings, tourLog, &window);
+        shoot(&setup, "d_InitialSetup");
+        corvane::mailbox::Pop3Account account;
+        account.server = "pop.example.co.jp";
+        account.user = "info";
+        corvane::ui::d_Pop3ServerSetting pop(
+            corvane::mailbox::Pop3FormKind::ServerSettings,
+            corvane::mailbox::Pop3FormOf(corvane::mailbox::Pop3FormKind::ServerSettings, account), tourLog,
+            {}, &window);
+        shoot(&pop, "d_Pop3ServerSetting");
+        corvane::ui::d_Transmission transmission({"お得意様", "Press"}, &window);
+        shoot(&transmission, "d_Transmission");
+        corvane::ui::SendObserverBridge sendBridge(&window);
+        corvane::ui::d_SendProgressForm progress(
+            sendBridge, [] {}, &window);
+        shoot(&progress, "d_SendProgressForm");
+        corvane::ui::LogObserverBridge logBridge;
+        corvane::ui::d_log log(serverSettings, logBridge, &window);
+        shoot(&log, "d_log");
+    }
 
     d_StartForm start(folders.settingsFile(), &window);
     shoot(&start, "d_StartForm");

@@ -23,6 +23,7 @@ d_InitialSetup::d_InitialSetup(settings::Settings& settings, std::filesystem::pa
       m_logFile(std::move(logFile)) {
     setObjectName("d_InitialSetup");
     setWindowTitle("Initial Setup");
+    constexpr int MinimumWidth = 460;
     auto* form = new QFormLayout;
     const SenderRows sender = AddSenderRows(form, this);
     m_from = sender.from;
@@ -51,6 +52,7 @@ d_InitialSetup::d_InitialSetup(settings::Settings& settings, std::filesystem::pa
     layout->addLayout(form);
     layout->addWidget(m_allowUntrusted);
     layout->addWidget(buttons);
+    setMinimumWidth(MinimumWidth); // room for a whole address and server name
 }
 
 void d_InitialSetup::connectToServer() {

@@ -6,6 +6,7 @@
 #include "WindowTestSupport.h"
 
 #include "app/Folders.h"
+#include "charset/CharsetTable.h"
 #include "common/MessageBox.h"
 #include "common/d_SendProgressForm.h"
 #include "db/TDbData.h"
@@ -26,6 +27,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -107,12 +109,19 @@ private:
     }
     /// A project `name` whose database holds `count` records user<n>@example.com / Name <n>.
     bool makeProject(const QString& name, int count) {
+        QStringList names;
+        for (int i = 1; i <= count; ++i)
+            names << QString("Name %1").arg(i);
+        return makeProject(name, names);
+    }
+    /// A project `name` with one record user<n>@example.com per name of `names`, in that order.
+    bool makeProject(const QString& name, const QStringList& names) {
         QFile csv(path(name + ".csv"));
         if (!csv.open(QIODevice::WriteOnly))
             return false;
         csv.write("Mail Address,Name\n");
-        for (int i = 1; i <= count; ++i)
-            csv.write(QString("user%1@example.com,Name %1\n").arg(i).toUtf8());
+        for (int i = 1; i <= names.size(); ++i)
+            csv.write(QString("user%1@example.com,%2\n").arg(i).arg(names[i - 1]).toUtf8());
         csv.close();
         return cli({"db", "create", path(name + ".klb")}) &&
                cli({"import", path(name + ".klb"), csv.fileName(), "--header"}) &&
@@ -399,6 +408,64 @@ private slots:
         QVERIFY(window.session().save());
         QVERIFY(!corvane::transmit::RunJournal::exists(state, project));
         QVERIFY(!window.session().modified());
+    }
+
+    void charactersTheCharsetCannotHoldAreToldAndUtf8CarriesThem() {
+        SmtpServer server(path("lossy-server"), {});
+        QVERIFY(server.port() > 0);
+        const QStringList names{"José Núñez", "山田 花子", "Ann"};
+        QVERIFY(makeProject("lossy", names));
+        QVERIFY(usePlainServer(server.port()));
+        CCorvaneDlg window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.openProjectFile(path("lossy.kly")));
+        // Shift_JIS, the default, holds the Japanese name and not the Spanish one.
+        QCOMPARE(window.session().settings().encode, corvane::charset::CharsetRowByName("Shift_JIS"));
+        QSignalSpy ended(&window.sendCommands(), &corvane::ui::SendCommands::runEnded);
+
+        // Cancel in the box: nothing goes out.
+        (void)MessageBox::takeShownTexts();
+        MessageBox::setNextAnswer(QMessageBox::Cancel);
+        acceptTransmissionDialog();
+        QTest::mouseClick(window.findChild<QPushButton*>("sendButton"), Qt::LeftButton);
+        QVERIFY(!window.sendCommands().running());
+        QStringList texts = MessageBox::takeShownTexts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts[0].startsWith("1 of 3 mail(s) would lose characters") && texts[0].contains("é ú ñ"),
+                 qPrintable(texts[0]));
+        QVERIFY(server.events("mail").isEmpty());
+
+        // Yes: the mail switches to UTF-8 and every name arrives whole.
+        MessageBox::setNextAnswer(QMessageBox::Yes);
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        acceptTransmissionDialog();
+        QTest::mouseClick(window.findChild<QPushButton*>("sendButton"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, RunTimeoutMs);
+        QCOMPARE(window.session().settings().encode, corvane::charset::Utf8Row);
+        QStringList subjects;
+        const QRegularExpression word(R"(=\?UTF-8\?B\?([^?]*)\?=)",
+                                      QRegularExpression::CaseInsensitiveOption);
+        for (const QJsonObject& mail : server.events("mail")) {
+            const QByteArray data = QByteArray::fromHex(mail.value("data_hex").toString().toLatin1());
+            QByteArray header = data.left(data.indexOf("\r\n\r\n"));
+            header.replace("\r\n ", " ").replace("\r\n\t", " ");
+            const qsizetype at = header.indexOf("\r\nSubject: ") + 11;
+            const QString raw = QString::fromUtf8(header.mid(at, header.indexOf("\r\n", at) - at));
+            QByteArray subject = raw.toUtf8(); // ASCII stays as it is
+            if (raw.contains("=?")) {
+                subject.clear();
+                for (auto match = word.globalMatch(raw); match.hasNext();)
+                    subject += QByteArray::fromBase64(match.next().captured(1).toLatin1());
+            }
+            subjects << QString::fromUtf8(subject);
+        }
+        subjects.sort();
+        QStringList expected;
+        for (const QString& name : names)
+            expected << "Hello " + name;
+        expected.sort();
+        QCOMPARE(subjects, expected);
     }
 };
 

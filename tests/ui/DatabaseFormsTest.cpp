@@ -8,6 +8,7 @@
 #include "common/UiText.h"
 #include "database/AddR.h"
 #include "database/AddressCheckCommand.h"
+#include "database/CleanupCommands.h"
 #include "database/d_AddGroup.h"
 #include "database/d_AutoGroup.h"
 #include "database/d_DataFiltering.h"
@@ -328,6 +329,42 @@ private slots:
         QCOMPARE(names.size(), 4);
         QCOMPARE(names.count("Ito"), 1);
         QVERIFY(data.DbModified());
+    }
+
+    void cleanupCommandsTellTheirResult() {
+        struct Case {
+            const char* name;
+            std::function<std::int64_t(db::TDbData&)> run;
+            std::int64_t deleted;
+            QString message;
+            QStringList addressesLeft;
+        };
+        const Case cases[] = {
+            {"duplicates of the name",
+             [](db::TDbData& data) { return ui::DeleteAllDuplicates(nullptr, data, NameColumn); },
+             1,
+             "Duplicate data has been deleted.",
+             {}},
+            {"duplicates of the selection column",
+             [](db::TDbData& data) { return ui::DeleteAllDuplicates(nullptr, data, 1); },
+             0,
+             "Please select a record.\n(You can only select an input field)",
+             {}},
+            {"invalid addresses",
+             [](db::TDbData& data) { return ui::DeleteAllInvalidAddresses(nullptr, data, AddressColumn); }, 2,
+             "All Invalid Addresses deleted.", QStringList{"a@x.jp", "ｶﾅ@x.jp"}},
+        };
+        for (const Case& c : cases) {
+            db::TDbData& data = databaseWith({{"a@x.jp", "Sato", ""},
+                                              {"nodot@x", "SATO", ""},
+                                              {"b,c@x.jp", "Ito", ""},
+                                              {"ｶﾅ@x.jp", "Sato", ""}});
+            QVERIFY2(c.run(data) == c.deleted, c.name);
+            QVERIFY2(MessageBox::takeShownTexts() == QStringList{c.message}, c.name);
+            QVERIFY2(data.View().count() == 4 - c.deleted, c.name); // the view was shown anew
+            if (!c.addressesLeft.isEmpty())
+                QVERIFY2(Column(data, 1) == c.addressesLeft, c.name);
+        }
     }
 
     void autoGroupRunsOnAWorkerAndCancelTakesItBack() {

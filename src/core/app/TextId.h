@@ -188,10 +188,11 @@ inline constexpr int NoGroupName = 548;      ///< "No group name has been set!"
 inline constexpr int GroupExists = 636;      ///< "Group already exists."
 inline constexpr int SelectInputField =
     417; ///< "Please select a record.\n(You can only select an input field)"
-inline constexpr int DeleteDuplicatesCaption = 460; ///< "Delete Duplicates"
-inline constexpr int CheckAddressesCaption = 595;   ///< "Check Mail Addresses"
-inline constexpr int AutoGroupTitle = 633;          ///< "Auto Group"
-inline constexpr int AllocatingToGroups = 634;      ///< "Allocating data to groups, please wait."
-inline constexpr int AssignToGroupsQuestion = 682;  ///< "Do you want to assign the current data to groups?"
+inline constexpr int DeleteDuplicatesCaption = 460;       ///< "Delete Duplicates"
+inline constexpr int DeleteInvalidAddressesCaption = 622; ///< "Delete All Invalid Addresses"
+inline constexpr int CheckAddressesCaption = 595;         ///< "Check Mail Addresses"
+inline constexpr int AutoGroupTitle = 633;                ///< "Auto Group"
+inline constexpr int AllocatingToGroups = 634;            ///< "Allocating data to groups, please wait."
+inline constexpr int AssignToGroupsQuestion = 682; ///< "Do you want to assign the current data to groups?"
 
 } // namespace corvane::app::text

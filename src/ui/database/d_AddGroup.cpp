@@ -16,9 +16,14 @@
 
 namespace corvane::ui {
 
+namespace {
+constexpr int MinimumWidth = 320; ///< room for a name of a few words
+} // namespace
+
 d_AddGroup::d_AddGroup(int maxLength, QWidget* parent) : QDialog(parent) {
     setObjectName("d_AddGroup");
     setWindowTitle(UiText(app::text::AddGroupTitle));
+    setMinimumWidth(MinimumWidth);
     m_name = new QLineEdit(this);
     m_name->setObjectName("groupName");
     m_name->setMaxLength(maxLength);

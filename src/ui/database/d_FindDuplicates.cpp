@@ -19,6 +19,7 @@ namespace corvane::ui {
 namespace {
 constexpr int InitialWidth = 760;
 constexpr int InitialHeight = 420;
+constexpr int IdColumnWidth = 60;
 } // namespace
 
 d_FindDuplicates::d_FindDuplicates(db::TDbData& data, int field, QWidget* parent)
@@ -32,6 +33,7 @@ d_FindDuplicates::d_FindDuplicates(db::TDbData& data, int field, QWidget* parent
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->resizeSection(0, IdColumnWidth);
     auto* remove = new QPushButton(tr("&Delete"), this);
     remove->setObjectName("deleteButton");
     auto* cancel = new QPushButton(tr("Cancel"), this);

@@ -1,5 +1,6 @@
 // corvane-tour DIR: opens every window that exists with sample data in a temporary data folder and writes
 // one PNG per window into DIR. Boxes are answered with their default button; nothing waits for a user.
+#include "DatabaseFormsTour.h"
 #include "app/Folders.h"
 #include "common/LogObserverBridge.h"
 #include "common/MessageBox.h"
@@ -225,6 +226,8 @@ int main(int argc, char** argv) {
     timer.minute = 30;
     corvane::ui::d_TimerOn countdown(timer, corvane::transmit::SystemTimerClock(), &window);
     shoot(&countdown, "d_TimerOn"); // modeless here: its Cancel would ask a question
+
+    corvane::tour::TourDatabaseForms(&window, folders.state / "editor-forms", shootModal);
 
     std::cout << g_written << " pictures in " << g_output.absolutePath().toStdString() << "\n";
     return g_written > 0 ? 0 : 1;

@@ -171,4 +171,28 @@ inline constexpr int ReplyToLabel = 7306;    ///< "Reply-To"
 inline constexpr int TextBodyLabel = 7307;   ///< "Text body"
 inline constexpr int HtmlBodyLabel = 7308;   ///< "HTML body"
 
+// the database editor's forms: record form, groups, field names, filter, clean-up tools
+inline constexpr int AllRecords = 147;        ///< "All Records" (the groups list's root entry)
+inline constexpr int UnsubscribedEntry = 661; ///< "Unsubscribed" (the Unsubscribe group's entry)
+inline constexpr int BouncedEntry = 714;      ///< "Bounced Emails" (the Bounced group's entry)
+inline constexpr int EditorCaption = 229;     ///< "Corvane" (caption of the editor's messages)
+inline constexpr int AddGroupTitle = 202;     ///< "Add Group"
+inline constexpr int FieldInputCaption = 233; ///< "Field Input"
+inline constexpr int AddLimitReached = 234;   ///< two quotation marks: the record form adds no more
+inline constexpr int EditDatabaseTitle = 235; ///< "Edit Database"
+inline constexpr int AddDataTitle = 237;      ///< "Add Data"
+inline constexpr int NextRecordButton = 238;  ///< "Next Record"
+inline constexpr int AddAnotherButton = 239;  ///< "Add Another"
+inline constexpr int FieldTextTooLong = 521; ///< "The length of the field text exceeds the set field length!"
+inline constexpr int NoGroupName = 548;      ///< "No group name has been set!"
+inline constexpr int GroupExists = 636;      ///< "Group already exists."
+inline constexpr int SelectInputField =
+    417; ///< "Please select a record.\n(You can only select an input field)"
+inline constexpr int DeleteDuplicatesCaption = 460;       ///< "Delete Duplicates"
+inline constexpr int DeleteInvalidAddressesCaption = 622; ///< "Delete All Invalid Addresses"
+inline constexpr int CheckAddressesCaption = 595;         ///< "Check Mail Addresses"
+inline constexpr int AutoGroupTitle = 633;                ///< "Auto Group"
+inline constexpr int AllocatingToGroups = 634;            ///< "Allocating data to groups, please wait."
+inline constexpr int AssignToGroupsQuestion = 682; ///< "Do you want to assign the current data to groups?"
+
 } // namespace corvane::app::text

@@ -93,7 +93,6 @@ bool CaptionStore::edit(const std::array<std::string, CaptionCount>& edited) {
         const std::string& text = edited[static_cast<size_t>(p - 1)];
         if (text != m_captions[static_cast<size_t>(p - 1)]) {
             setFieldCaptionIn(work, ColumnName(p), text);
-            m_captions[static_cast<size_t>(p - 1)] = text;
             changed = true;
         }
     }

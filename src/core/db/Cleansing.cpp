@@ -1,11 +1,16 @@
 #include "db/Cleansing.h"
 
 #include <stdexcept>
+#include <string_view>
 #include <strings.h>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace corvane::db {
+
+namespace {
+constexpr std::string_view AssignSavepoint = "AUTO_GROUP_RUN";
+} // namespace
 
 std::optional<int> FieldOfEditorColumn(int column) {
     if (column < 2 || column > FieldCount + 1)
@@ -64,6 +69,12 @@ void SetAutoGroup(settings::Settings& settings, bool on, int captionPosition) {
 
 std::size_t AssignToGroups(TDbData& data, int field,
                            const std::function<void(std::size_t, std::size_t)>& progress) {
+    const std::atomic<bool> never{false};
+    return AssignToGroups(data, field, never, progress).value_or(0);
+}
+
+std::optional<std::size_t> AssignToGroups(TDbData& data, int field, const std::atomic<bool>& stop,
+                                          const std::function<void(std::size_t, std::size_t)>& progress) {
     if (field < 1 || field > FieldCount)
         throw std::out_of_range("field " + std::to_string(field) + " does not exist");
     DbAccess access = data.access();
@@ -76,8 +87,14 @@ std::size_t AssignToGroups(TDbData& data, int field,
     std::unordered_map<std::string, int> groups; // name -> id, -1 when there is no such group
     DbStatement member = access.prepare("select 1 from GROUP_MAIL where IDGROUP = ? and IDMAIL = ?");
     DbStatement add = access.prepare("insert into GROUP_MAIL ( IDGROUP, IDMAIL) values  ( ?, ?)");
+    // A stopped run takes back what it added; earlier unsaved work of the main transaction stays.
+    access.execute("SAVEPOINT " + std::string(AssignSavepoint));
     std::size_t added = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {
+        if (stop.load()) {
+            access.execute("ROLLBACK TO SAVEPOINT " + std::string(AssignSavepoint));
+            return std::nullopt;
+        }
         const auto& [id, text] = records[i];
         auto found = groups.find(text);
         if (found == groups.end())
@@ -96,6 +113,7 @@ std::size_t AssignToGroups(TDbData& data, int field,
         if (progress)
             progress(i + 1, records.size());
     }
+    access.execute("RELEASE SAVEPOINT " + std::string(AssignSavepoint));
     if (added > 0)
         access.markModified();
     return added;

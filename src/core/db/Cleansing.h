@@ -6,6 +6,7 @@
 #include "db/import/ImportTable.h"
 #include "settings/Settings.h"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -50,5 +51,11 @@ void SetAutoGroup(settings::Settings& settings, bool on, int captionPosition);
 /// created). `progress` gets the records done and the total. Returns the memberships added.
 std::size_t AssignToGroups(TDbData& data, int field,
                            const std::function<void(std::size_t, std::size_t)>& progress = {});
+
+/// The same, stoppable from another thread: once `stop` is set the run ends after the record in hand and
+/// takes back every membership it added, so a stopped run leaves the groups as they were. Nothing when it
+/// was stopped, otherwise the memberships added.
+std::optional<std::size_t> AssignToGroups(TDbData& data, int field, const std::atomic<bool>& stop,
+                                          const std::function<void(std::size_t, std::size_t)>& progress);
 
 } // namespace corvane::db

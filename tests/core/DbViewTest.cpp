@@ -144,4 +144,5 @@ TEST_F(ViewTest, RowsAreFetchedLazilyByPage) {
     EXPECT_EQ(data->View().idAt(4), -1);
     EXPECT_THROW(data->View().row(4), std::out_of_range);
     EXPECT_EQ(data->DistinctValues("FIELD3"), (std::vector<std::string>{"Kyoto", "Osaka", "Tokyo"}));
+    EXPECT_EQ(data->DistinctValues("FIELD3", 2), (std::vector<std::string>{"Kyoto", "Osaka"}));
 }

@@ -190,13 +190,14 @@ std::optional<Record> RecordStore::load(int id) {
     return record;
 }
 
-std::vector<std::string> RecordStore::distinctValues(const std::string& columnName) {
+std::vector<std::string> RecordStore::distinctValues(const std::string& columnName, std::size_t limit) {
     std::vector<std::string> values;
     DbAccess access = m_session.access();
-    if (!access.ready() || !isFieldColumn(columnName))
+    if (!access.ready() || !isFieldColumn(columnName) || limit == 0)
         return values;
-    access.forEachRow("select distinct " + columnName + " from MAILS;", {},
-                      [&](const DbRow& row) { values.push_back(row.getString(1)); });
+    // The column name is one of the twenty field columns (checked above); the limit is a number.
+    access.forEachRow("select first " + std::to_string(limit) + " distinct " + columnName + " from MAILS;",
+                      {}, [&](const DbRow& row) { values.push_back(row.getString(1)); });
     return values;
 }
 

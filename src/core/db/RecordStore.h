@@ -65,8 +65,8 @@ public:
     /// Every record's address with its id, read in one pass (empty for a closed database).
     [[nodiscard]] AddressLookup addressLookup();
     [[nodiscard]] std::optional<Record> load(int id);
-    /// Distinct values of one field column.
-    [[nodiscard]] std::vector<std::string> distinctValues(const std::string& columnName);
+    /// The first `limit` distinct values of one field column, in the column's order.
+    [[nodiscard]] std::vector<std::string> distinctValues(const std::string& columnName, std::size_t limit);
     /// The ids `idSql` gives, at most `limit`.
     [[nodiscard]] std::vector<int> ids(const std::string& idSql, int limit);
     /// Reads the records of `selection` in database order: `expect` once with their count, then `each`

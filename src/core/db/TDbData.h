@@ -197,9 +197,13 @@ public:
     void SelectUnsent();
     void ClearTransmissionResult();
     [[nodiscard]] RecordView& View() { return m_view; }
-    /// Distinct values of one column (the filter dialog's text lists).
-    [[nodiscard]] std::vector<std::string> DistinctValues(const std::string& columnName) {
-        return m_records.distinctValues(columnName);
+    /// The values the text lists of the filter and automatic-text dialogs offer: at most this many, so
+    /// that a field with a distinct value in each of a million records does not stall the dialog.
+    static constexpr std::size_t MaxListedValues = 1000;
+    /// Distinct values of one column (the filter dialog's text lists), the first `limit` of them.
+    [[nodiscard]] std::vector<std::string> DistinctValues(const std::string& columnName,
+                                                          std::size_t limit = MaxListedValues) {
+        return m_records.distinctValues(columnName, limit);
     }
 
 private:

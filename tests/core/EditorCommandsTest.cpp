@@ -109,5 +109,5 @@ TEST_F(EditorCommandsTest, AddGroupRefusesANameInUse) {
     EXPECT_GT(first, 0);
     EXPECT_EQ(editor->addGroup("Kyoto"), -1);
     EXPECT_GT(editor->addGroup("kyoto"), first); // names compare exactly, as the database finds them
-    EXPECT_EQ(data->ListGroups().size(), 4u);     // with the two special groups
+    EXPECT_EQ(data->ListGroups().size(), 4u);    // with the two special groups
 }

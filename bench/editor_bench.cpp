@@ -79,12 +79,16 @@ int main(int argc, char** argv) {
     ::setenv("XDG_STATE_HOME", (scratch / "state").c_str(), 1);
     ::setenv("TMPDIR", scratch.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // the main window holds a web view: as root its engine runs only without its sandbox
+    ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu", 0);
+    ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     QApplication app(argc, argv);
     ui::MessageBox::setAnswerAllWithDefault(true);
 
     const std::string filter = db::BuildFilterCondition(db::FilterRule::Include, "NAME", "smith");
     double opened = 0, firstRows = 0, lastRow = 0, filtered = 0;
     int shown = 0, filterCount = 0, visibleRows = 0;
+    std::string lastPage; ///< the ids of the view's last page
     {
         CCorvaneDlg window;
         window.newMail();
@@ -108,6 +112,9 @@ int main(int argc, char** argv) {
         table->scrollToBottom();
         (void)editor.grab();
         lastRow = Seconds(start);
+        const db::RecordView& view = window.session().database().View();
+        for (int position = std::max(0, shown - db::ViewPageRows); position < shown; ++position)
+            lastPage += (lastPage.empty() ? "" : ",") + std::to_string(view.idAt(position));
 
         start = Clock::now();
         editor.applyFilter({filter});
@@ -122,10 +129,8 @@ int main(int argc, char** argv) {
     const double startup = IsqlSeconds(file, scratch, "select 1 from RDB$DATABASE;");
     auto isql = [&](const std::string& sql) { return IsqlSeconds(file, scratch, sql) - startup; };
     const double isqlFirst = isql(firstRowsSql(RootWhere, visibleRows));
-    const int lastFirst = std::max(0, shown - db::ViewPageRows);
     const double isqlLast =
-        isql("select " + db::RecordColumns() + " from Mails " + RootWhere + " order by ID asc rows " +
-             std::to_string(lastFirst + 1) + " to " + std::to_string(shown) + ";");
+        isql("select " + db::RecordColumns() + " from Mails where ID in (" + lastPage + ");");
     const double isqlFilter = isql(firstRowsSql(RootWhere + " and (" + filter + ")", visibleRows));
 
     std::printf("\nDatabase editor on %d records (%d shown, %d match the filter, %d rows on screen)\n", count,
@@ -139,7 +144,7 @@ int main(int argc, char** argv) {
     row("jump to the last row (drawn)", lastRow, isqlLast);
     row("containing filter (applied, drawn)", filtered, isqlFilter);
     std::printf("isql-fb start-up subtracted: %.3fs; isql reads the view's ids and the rows on screen, the "
-                "last jump one page of %d rows\n",
+                "last jump the page of %d rows that holds it\n",
                 startup, db::ViewPageRows);
     std::printf("peak memory of the process: %ld MB (goals: each within 1.5x of isql, under 300 MB)\n", peak);
     if (keep.empty())

@@ -237,6 +237,59 @@ private slots:
         QVERIFY(Bytes(original) == before); // saving to a new file leaves the one opened as it was
     }
 
+    void groupCommandsRefuseTheFixedEntries() {
+        const fs::path file = writeDatabase("groups.klb");
+        CCorvaneDlg window;
+        window.show();
+        window.newMail();
+        inEditor(window, file, [&](ui::d_EditDialog* editor) {
+            auto* groups = Child<ui::GroupList>(editor, "groupList");
+            QAction* addRecord = Child<QAction>(editor, "actionAddRecord");
+            QAction* deleteGroup = Child<QAction>(editor, "actionDeleteGroup");
+            (void)MessageBox::takeShownTexts();
+            const struct {
+                const char* entry;
+                QString refusal;
+            } fixed[] = {
+                {"All Records", "The root group cannot be modified!"},
+                {"Unsubscribed", "Cannot remove group item of 'Unsubscribe'"},
+                {"Bounced Emails", "Cannot remove group item of 'Bounced Emails'"},
+            };
+            for (const auto& c : fixed) {
+                groups->setCurrentItem(groups->findItems(c.entry, Qt::MatchExactly).front());
+                QCOMPARE(addRecord->isEnabled(), QString(c.entry) == "All Records");
+                deleteGroup->trigger();
+                QTest::keyClick(groups, Qt::Key_Delete);
+                QCOMPARE(MessageBox::takeShownTexts(), QStringList({c.refusal, c.refusal}));
+            }
+            QCOMPARE(groups->count(), 4);
+
+            QVERIFY(!editor->addGroup("Tokyo"));
+            QCOMPARE(MessageBox::takeShownTexts(), QStringList{"Group already exists."});
+            QVERIFY(editor->addGroup("大阪"));
+            QCOMPARE(groups->currentItem()->text(), QString("大阪"));
+            QCOMPARE(groups->item(2)->text(), QString("大阪")); // before the special entries
+
+            // an emptied label is refused and the name stays
+            groups->editItem(groups->currentItem());
+            auto* label = groups->findChild<QLineEdit*>();
+            QVERIFY(label);
+            label->clear();
+            QTest::keyClick(label, Qt::Key_Return);
+            QStringList shown;
+            QTRY_VERIFY((shown << MessageBox::takeShownTexts()).size() == 1); // the refusal comes queued
+            QCOMPARE(shown, QStringList{"No group name has been set!"});
+            QCOMPARE(groups->item(2)->text(), QString("大阪"));
+
+            groups->setCurrentRow(2);
+            MessageBox::setNextAnswer(QMessageBox::Yes);
+            deleteGroup->trigger();
+            QCOMPARE(groups->count(), 4);
+            QCOMPARE(groups->currentItem()->text(), QString("Tokyo"));
+            QCOMPARE(window.session().database().GroupIdByName("大阪"), -1);
+        });
+    }
+
     void closingWithoutSavingLeavesTheFileAsItWas() {
         const fs::path file = writeDatabase("untouched.klb");
         const std::string before = Bytes(file);

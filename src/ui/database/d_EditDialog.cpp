@@ -152,6 +152,11 @@ void d_EditDialog::connectLists() {
             &d_EditDialog::currentCellChanged);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &d_EditDialog::updateMenus);
+    connect(m_table, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        // the red cell of a failed record leads to its selected flag, which decides whether it is sent again
+        if (index.column() == db::SentColumn && index.data(Qt::BackgroundRole).isValid())
+            m_table->setCurrentIndex(index.siblingAtColumn(db::SelectColumn));
+    });
     connect(m_table, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (db::FieldOfColumn(index.column()) != 0) // the record form comes with the database tools
             MessageBox::notYetAvailable(this, m_data.CountRecords() > 0 ? UiText(text::EditDatabaseTitle)

@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
     double opened = 0, firstRows = 0, lastRow = 0, filtered = 0;
     int shown = 0, filterCount = 0, visibleRows = 0;
     std::string lastPage; ///< the ids of the view's last page
+    int lastDrawn = -1;   ///< the lowest row on screen after the jump
     {
         CCorvaneDlg window;
         window.newMail();
@@ -108,10 +109,13 @@ int main(int argc, char** argv) {
         shown = table->model()->rowCount();
         visibleRows = table->rowAt(table->viewport()->height() - 1) - table->rowAt(0) + 1;
 
+        QApplication::processEvents(); // the list's delayed layout sets the scroll range
         start = Clock::now();
         table->scrollToBottom();
+        QApplication::processEvents();
         (void)editor.grab();
         lastRow = Seconds(start);
+        lastDrawn = table->rowAt(table->viewport()->height() - 1);
         const db::RecordView& view = window.session().database().View();
         for (int position = std::max(0, shown - db::ViewPageRows); position < shown; ++position)
             lastPage += (lastPage.empty() ? "" : ",") + std::to_string(view.idAt(position));
@@ -135,6 +139,7 @@ int main(int argc, char** argv) {
 
     std::printf("\nDatabase editor on %d records (%d shown, %d match the filter, %d rows on screen)\n", count,
                 shown, filterCount, visibleRows);
+    std::printf("after the jump the lowest row on screen is %d of %d\n", lastDrawn + 1, shown);
     std::printf("opening the file in the session (copy, check, attach, select all): %.2fs\n", opened);
     std::printf("%-36s %10s %10s %8s\n", "operation", "editor", "isql-fb", "ratio");
     auto row = [](const char* name, double ours, double theirs) {

@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QStyle>
 
 namespace corvane::ui {
 
@@ -38,10 +39,16 @@ GroupList::GroupList(QWidget* parent) : QListWidget(parent) {
 }
 
 QListWidgetItem* GroupList::addEntry(int groupId, const QString& name, bool editable) {
-    auto* item = new QListWidgetItem(QIcon::fromTheme(groupId == 0         ? "folder-open"
-                                                      : IsSpecial(groupId) ? "mail-mark-junk"
-                                                                           : "folder"),
-                                     name);
+    QStyle::StandardPixmap fallback = QStyle::SP_DirIcon;
+    const char* theme = "folder";
+    if (groupId == 0) {
+        fallback = QStyle::SP_DirOpenIcon;
+        theme = "folder-open";
+    } else if (IsSpecial(groupId)) {
+        fallback = QStyle::SP_MessageBoxWarning;
+        theme = "mail-mark-junk";
+    }
+    auto* item = new QListWidgetItem(QIcon::fromTheme(theme, style()->standardIcon(fallback)), name);
     item->setData(Qt::UserRole, groupId);
     if (editable)
         item->setFlags(item->flags() | Qt::ItemIsEditable);

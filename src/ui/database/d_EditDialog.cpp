@@ -6,9 +6,11 @@
 #include "common/SavedPlacement.h"
 #include "common/UiText.h"
 #include "database/EditorMenus.h"
+#include "database/GroupCommands.h"
 #include "database/GroupList.h"
 #include "database/RecordTable.h"
 #include "database/RecordTableModel.h"
+#include "database/WaitCursor.h"
 #include "servers/MailboxCommands.h"
 #include "session/MailSession.h"
 
@@ -38,20 +40,6 @@ constexpr const char* PlacementName = "DBForm";
 constexpr int StatusColumnWidth = 50;
 constexpr int GroupListWidth = 180;
 
-/// The wait cursor for the time of a command over many records.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-/// Shows a database failure of a command; the lists are then shown as the database is.
-void ShowFailure(QWidget* parent, const std::exception& e) {
-    MessageBox::warn(parent, UiText(text::EditorCaption), QString::fromUtf8(e.what()));
-}
-
 } // namespace
 
 d_EditDialog::d_EditDialog(session::MailSession& session, QWidget* parent)
@@ -63,6 +51,7 @@ d_EditDialog::d_EditDialog(session::MailSession& session, QWidget* parent)
 
     m_menus = new EditorMenus(this);
     m_groups = new GroupList(this);
+    m_groupCommands = new GroupCommands(this, m_data, m_commands, m_groups);
     m_table = new RecordTable(this);
     m_model = new RecordTableModel(m_data, this);
     m_table->setModel(m_model);
@@ -83,8 +72,11 @@ d_EditDialog::d_EditDialog(session::MailSession& session, QWidget* parent)
     auto* splitter = new QSplitter(this);
     splitter->addWidget(m_groups);
     splitter->addWidget(m_table);
+    splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({GroupListWidth, width() - GroupListWidth});
+    splitter->setChildrenCollapsible(false);
+    constexpr int RecordListShare = 4; // the records list takes the rest of the width as the window grows
+    splitter->setSizes({GroupListWidth, RecordListShare * GroupListWidth});
     auto* editRow = new QHBoxLayout;
     editRow->addWidget(m_editBar, 1);
     editRow->addWidget(close);
@@ -116,7 +108,8 @@ void d_EditDialog::connectCommands() {
         WaitCursor wait;
         m_table->selectAll();
     });
-    on("actionDeleteGroup", &d_EditDialog::deleteGroup);
+    connect(m_menus->action("actionDeleteGroup"), &QAction::triggered, m_groupCommands,
+            &GroupCommands::removeChosen);
     on("actionDeleteRecordFromGroup", [this] { deleteRecords(false); });
     on("actionDeleteRecord", [this] { deleteRecords(true); });
     on("actionSelectAll", [this] { bulkSelect(&db::TDbData::SelectAll); });
@@ -144,10 +137,11 @@ void d_EditDialog::connectCommands() {
 
 void d_EditDialog::connectLists() {
     connect(m_groups, &QListWidget::itemSelectionChanged, this, &d_EditDialog::groupChosen);
-    connect(m_groups, &GroupList::recordsDropped, this, &d_EditDialog::dropRecords);
+    connect(m_groups, &GroupList::recordsDropped, m_groupCommands, &GroupCommands::drop);
     // queued: a refused name refills the list, which must not happen inside the list's own edit
-    connect(m_groups, &GroupList::renamed, this, &d_EditDialog::renameGroup, Qt::QueuedConnection);
-    connect(m_groups, &GroupList::deletePressed, this, &d_EditDialog::deleteGroup);
+    connect(m_groups, &GroupList::renamed, m_groupCommands, &GroupCommands::rename, Qt::QueuedConnection);
+    connect(m_groupCommands, &GroupCommands::refillNeeded, this, &d_EditDialog::reloadAll);
+    connect(m_groups, &GroupList::deletePressed, m_groupCommands, &GroupCommands::removeChosen);
     connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &d_EditDialog::currentCellChanged);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -193,7 +187,7 @@ void d_EditDialog::reloadAll() {
             m_groups->fill(m_data.ListGroups());
         } catch (const std::exception& e) {
             m_groups->fill({});
-            ShowFailure(this, e);
+            ShowEditorFailure(this, e);
         }
         m_groups->choose(db::RootEntry);
     }
@@ -207,11 +201,12 @@ void d_EditDialog::refreshRecords() {
     try {
         m_data.Refresh();
     } catch (const std::exception& e) {
-        ShowFailure(this, e);
+        ShowEditorFailure(this, e);
     }
     m_model->reload();
     if (m_model->rowCount() > 0)
-        m_table->setCurrentIndex(m_model->index(0, std::max(0, m_currentColumn)));
+        m_table->selectionModel()->setCurrentIndex(m_model->index(0, std::max(0, m_currentColumn)),
+                                                   QItemSelectionModel::NoUpdate); // current, not selected
     updateMenus();
     updateStatus();
 }
@@ -240,7 +235,7 @@ void d_EditDialog::editBarEdited(const QString& text) {
         if (m_commands.editCell(current.row(), current.column(), FromQ(text)))
             emit m_model->dataChanged(current, current);
     } catch (const std::exception& e) {
-        ShowFailure(this, e);
+        ShowEditorFailure(this, e);
     }
 }
 
@@ -263,7 +258,7 @@ void d_EditDialog::done(int result) {
         if (!m_data.DbQuerySave())
             return;
     } catch (const std::exception& e) {
-        ShowFailure(this, e);
+        ShowEditorFailure(this, e);
     }
     if (m_filterOn)
         applyFilter({});
@@ -272,20 +267,7 @@ void d_EditDialog::done(int result) {
 }
 
 bool d_EditDialog::addGroup(const QString& name) {
-    try {
-        const int id = m_commands.addGroup(FromQ(name));
-        if (id < 0) {
-            MessageBox::inform(this, text::EditorCaption, text::GroupExists);
-            return false;
-        }
-        m_groups->addGroupEntry(id, name);
-        m_groups->choose(id);
-        return true;
-    } catch (const std::exception& e) {
-        ShowFailure(this, e);
-        reloadAll();
-        return false;
-    }
+    return m_groupCommands->add(name);
 }
 
 void d_EditDialog::applyFilter(const std::vector<std::string>& conditions, bool joinWithOr) {
@@ -310,7 +292,7 @@ void d_EditDialog::saveProjectData() {
     try {
         m_data.DbCommit(false);
     } catch (const std::exception& e) {
-        ShowFailure(this, e);
+        ShowEditorFailure(this, e);
     }
 }
 
@@ -336,29 +318,8 @@ void d_EditDialog::moveColumn(db::ColumnMove move) {
         m_model->rowsChanged();
         m_table->setCurrentIndex(m_model->index(row, column));
     } catch (const std::exception& e) {
-        ShowFailure(this, e);
+        ShowEditorFailure(this, e);
         refreshRecords();
-    }
-}
-
-void d_EditDialog::deleteGroup() {
-    const int entry = m_groups->currentEntry();
-    if (entry < 0)
-        return;
-    if (const int refusal = db::DeleteGroupRefusal(entry)) {
-        MessageBox::inform(this, text::EditorCaption, refusal);
-        return;
-    }
-    if (!MessageBox::askYesNo(this, text::EditorCaption, text::DeleteGroupQuestion))
-        return;
-    const int row = m_groups->currentRow();
-    try {
-        m_data.DeleteGroup(entry);
-        delete m_groups->takeItem(row);
-        m_groups->setCurrentRow(std::max(0, row - 1));
-    } catch (const std::exception& e) {
-        ShowFailure(this, e);
-        reloadAll();
     }
 }
 
@@ -381,7 +342,7 @@ void d_EditDialog::deleteRecords(bool permanently) {
         for (int id : m_model->idsOf(ranges))
             m_data.DeleteRecord(permanently ? 0 : group, id, permanently);
     } catch (const std::exception& e) {
-        ShowFailure(this, e);
+        ShowEditorFailure(this, e);
     }
     refreshRecords();
 }
@@ -391,7 +352,7 @@ void d_EditDialog::bulkSelect(void (db::TDbData::*command)()) {
         WaitCursor wait;
         (m_data.*command)();
     } catch (const std::exception& e) {
-        ShowFailure(this, e);
+        ShowEditorFailure(this, e);
     }
     m_model->reload();
     updateMenus();
@@ -409,33 +370,11 @@ void d_EditDialog::setDisplayMode(db::DisplayMode mode) {
     try {
         m_data.SetDisplayMode(mode);
     } catch (const std::exception& e) {
-        ShowFailure(this, e);
+        ShowEditorFailure(this, e);
     }
     m_model->reload();
     updateMenus();
     updateStatus();
-}
-
-void d_EditDialog::dropRecords(int target, const std::vector<int>& recordIds) {
-    {
-        WaitCursor wait;
-        m_commands.dropRecords(m_groups->currentEntry(), target, recordIds);
-    }
-    m_groups->choose(target);
-}
-
-void d_EditDialog::renameGroup(int groupId, const QString& name) {
-    if (name.isEmpty()) {
-        MessageBox::warn(this, UiText(text::EditorCaption), UiText(text::NoGroupName));
-        reloadAll();
-        return;
-    }
-    try {
-        m_data.RenameGroup(groupId, FromQ(name));
-    } catch (const std::exception& e) {
-        ShowFailure(this, e);
-        reloadAll();
-    }
 }
 
 void d_EditDialog::checkMailbox(bool returnedMail) {

@@ -21,6 +21,7 @@ class MailSession;
 namespace corvane::ui {
 
 class EditorMenus;
+class GroupCommands;
 class GroupList;
 class RecordTable;
 class RecordTableModel;
@@ -65,13 +66,10 @@ private:
     void saveProjectData();
     void saveDatabaseFile();
     void moveColumn(db::ColumnMove move);
-    void deleteGroup();
     void deleteRecords(bool permanently);
     void bulkSelect(void (db::TDbData::*command)());
     void sortCurrentColumn(bool ascending);
     void setDisplayMode(db::DisplayMode mode);
-    void dropRecords(int target, const std::vector<int>& recordIds);
-    void renameGroup(int groupId, const QString& name);
     void checkMailbox(bool returnedMail);
 
     session::MailSession& m_session;
@@ -79,6 +77,7 @@ private:
     db::EditorCommands m_commands;
     EditorMenus* m_menus;
     GroupList* m_groups;
+    GroupCommands* m_groupCommands;
     RecordTable* m_table;
     RecordTableModel* m_model;
     QLineEdit* m_editBar;

@@ -203,6 +203,19 @@ private slots:
                 QCOMPARE(model.index(row, 1).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
             const int hanako = RowOf(model, 3, "佐藤 花子");
             model.setData(model.index(hanako, 1), Qt::Checked, Qt::CheckStateRole);
+            Child<QAction>(editor, "actionDisplaySelected")->trigger();
+            QCOMPARE(model.rowCount(), 1);
+            QCOMPARE(model.index(0, 3).data().toString(), QString("佐藤 花子"));
+            Child<QAction>(editor, "actionDisplayAll")->trigger();
+            QCOMPARE(model.rowCount(), 5);
+
+            // every record marked in the list; "No" to deleting them all keeps them
+            Child<QAction>(editor, "actionSelectAllRecords")->trigger();
+            QCOMPARE(table->selectedRowCount(), 5);
+            QVERIFY(Child<QAction>(editor, "actionDeleteRecord")->isEnabled());
+            MessageBox::setNextAnswer(QMessageBox::No);
+            Child<QAction>(editor, "actionDeleteRecord")->trigger();
+            QCOMPARE(model.rowCount(), 5);
 
             // Ken's name typed anew in the edit bar
             const int ken = RowOf(model, 3, "Ken Smith");

@@ -1,5 +1,5 @@
 // The database editor's commands on a real database: field moves over the whole view, the edit bar,
-// records dropped onto groups and adding a group.
+// records dropped onto groups.
 #include "DbFixture.h"
 
 #include "db/EditorCommands.h"
@@ -102,12 +102,4 @@ TEST_F(EditorCommandsTest, DropsFollowTheTargetAndSourceRulesAndStopAtTheFirstFa
     EXPECT_EQ(editor->dropRecords(db::UnsubscribeGroupId, db::RootEntry, {2, 4}), 2);
     EXPECT_TRUE(members(db::UnsubscribeGroupId).empty());
     EXPECT_EQ(members(-1), (std::vector<int>{1, 2, 3, 4}));
-}
-
-TEST_F(EditorCommandsTest, AddGroupRefusesANameInUse) {
-    const int first = editor->addGroup("Kyoto");
-    EXPECT_GT(first, 0);
-    EXPECT_EQ(editor->addGroup("Kyoto"), -1);
-    EXPECT_GT(editor->addGroup("kyoto"), first); // names compare exactly, as the database finds them
-    EXPECT_EQ(data->ListGroups().size(), 4u);    // with the two special groups
 }

@@ -1,5 +1,5 @@
-// The database editor's rules that need no database: field moves, the edit bar's cut, group names and
-// deletions, the menu's enabled states, the record form's limits and the saved file's name.
+// The database editor's rules that need no database: field moves, the edit bar's cut, group deletions,
+// the menu's enabled states and the saved file's name.
 #include "db/EditorRules.h"
 #include "app/TextId.h"
 #include "db/Record.h"
@@ -55,23 +55,7 @@ TEST(EditorRules, EditBarWritesWholeCharactersUpTo256AndNeverMoreThanTheColumnHo
     }
 }
 
-TEST(EditorRules, GroupNamesAndDeletionsOfTheFixedEntriesAreRefused) {
-    const struct {
-        const char* name;
-        const char* group;
-        db::GroupNameCheck check;
-    } names[] = {
-        {"an ordinary name", "Tokyo", db::GroupNameCheck::Accept},
-        {"empty", "", db::GroupNameCheck::Empty},
-        {"the root entry's name in other case", "all RECORDS", db::GroupNameCheck::Reserved},
-        {"the unsubscribe entry", "Unsubscribed", db::GroupNameCheck::Reserved},
-        {"the bounced entry", "BOUNCED EMAILS", db::GroupNameCheck::Reserved},
-        {"longer than a fixed name", "All Records 2", db::GroupNameCheck::Accept},
-        {"the special group's stored name is no entry text", "Unsubscribe", db::GroupNameCheck::Accept},
-    };
-    for (const auto& c : names)
-        EXPECT_EQ(db::CheckGroupName(c.group), c.check) << c.name;
-
+TEST(EditorRules, DeletionsOfTheFixedEntriesAreRefused) {
     EXPECT_EQ(db::DeleteGroupRefusal(db::RootEntry), app::text::RootGroupFixed);
     EXPECT_EQ(db::DeleteGroupRefusal(db::UnsubscribeGroupId), app::text::UnsubscribeGroupFixed);
     EXPECT_EQ(db::DeleteGroupRefusal(db::BouncedGroupId), app::text::BouncedGroupFixed);
@@ -97,16 +81,6 @@ TEST(EditorRules, MenuStateFollowsTheChosenEntrySelectionAndFilter) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(db::MenuStateFor(c.input), c.state) << c.name;
-}
-
-TEST(EditorRules, RecordFormLimitsAndNextRecord) {
-    EXPECT_TRUE(db::RecordFormCanAdd(0));
-    EXPECT_TRUE(db::RecordFormCanAdd(999999));
-    EXPECT_FALSE(db::RecordFormCanAdd(1000000));
-    EXPECT_TRUE(db::NextRecordEnabled(0, 2));
-    EXPECT_FALSE(db::NextRecordEnabled(1, 2));
-    EXPECT_FALSE(db::NextRecordEnabled(0, 1));
-    EXPECT_FALSE(db::NextRecordEnabled(0, 0));
 }
 
 TEST(EditorRules, SavedDatabaseNamesEndInKlb) {

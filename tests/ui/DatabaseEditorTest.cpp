@@ -277,9 +277,18 @@ private slots:
             }
             QCOMPARE(groups->count(), 4);
 
-            QVERIFY(!editor->addGroup("Tokyo"));
+            // "Add Group" through its dialog: a name in use is refused, a new one listed and chosen
+            auto addGroup = [&](const QString& name) {
+                WhenShown("d_AddGroup", [name](QWidget* dialog) {
+                    Child<QLineEdit>(dialog, "groupName")->setText(name);
+                    test::Click(dialog, "okButton");
+                });
+                Child<QAction>(editor, "actionAddGroup")->trigger();
+            };
+            addGroup("Tokyo");
             QCOMPARE(MessageBox::takeShownTexts(), QStringList{"Group already exists."});
-            QVERIFY(editor->addGroup("大阪"));
+            QCOMPARE(groups->count(), 4);
+            addGroup("大阪");
             QCOMPARE(groups->currentItem()->text(), QString("大阪"));
             QCOMPARE(groups->item(2)->text(), QString("大阪")); // before the special entries
 

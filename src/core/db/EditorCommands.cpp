@@ -78,11 +78,4 @@ int EditorCommands::dropRecords(int source, int target, const std::vector<int>& 
     return handled;
 }
 
-int EditorCommands::addGroup(const std::string& name) {
-    DbAccess access = m_data.access();
-    if (m_data.GroupIdByName(name) != -1)
-        return -1;
-    return m_data.AddGroup(name);
-}
-
 } // namespace corvane::db

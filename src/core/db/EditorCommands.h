@@ -1,6 +1,6 @@
 #pragma once
 // The database editor's commands that change the database: field moves over the whole view, the edit
-// bar's in-place edit, records dropped onto a group, and adding a group.
+// bar's in-place edit and records dropped onto a group.
 
 #include "db/EditorRules.h"
 
@@ -34,10 +34,6 @@ public:
     /// database failure (a record already in the target, for example) ends the drop; the number of records
     /// handled before it.
     int dropRecords(int source, int target, const std::vector<int>& recordIds);
-
-    /// "Add Group" with a name the dialog accepted: the new group's id, or -1 when a group of that name
-    /// exists (text 636 tells the user).
-    int addGroup(const std::string& name);
 
 private:
     TDbData& m_data;

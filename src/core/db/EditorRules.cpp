@@ -1,9 +1,7 @@
 #include "db/EditorRules.h"
 
-#include "app/StringTable.h"
 #include "app/TextId.h"
 #include "db/Record.h"
-#include "db/RecordView.h"
 
 #include <algorithm>
 #include <cctype>
@@ -46,15 +44,6 @@ std::string EditBarValue(std::string_view text, int stringSize) {
     return std::string(text.substr(0, Utf8Prefix(text, limit)));
 }
 
-GroupNameCheck CheckGroupName(std::string_view name) {
-    if (name.empty())
-        return GroupNameCheck::Empty;
-    for (int fixed : {text::AllRecordsEntry, text::UnsubscribedEntry, text::BouncedEntry})
-        if (SameIgnoringCase(name, app::LoadResString(fixed)))
-            return GroupNameCheck::Reserved;
-    return GroupNameCheck::Accept;
-}
-
 int DeleteGroupRefusal(int groupEntry) {
     switch (groupEntry) {
     case RootEntry:
@@ -76,14 +65,6 @@ EditorMenuState MenuStateFor(const EditorMenuInput& input) {
     state.filteringOn = !input.filterOn;
     state.filteringOff = input.filterOn;
     return state;
-}
-
-bool RecordFormCanAdd(int viewCount) {
-    return viewCount < MaxViewRecords;
-}
-
-bool NextRecordEnabled(int row, int rowCount) {
-    return row + 1 < rowCount;
 }
 
 std::filesystem::path DatabaseSaveName(const std::filesystem::path& chosen) {

@@ -1,7 +1,7 @@
 #pragma once
 // The rules of the database editor window that need no database: which columns a field move exchanges,
-// what the edit bar writes, which group names and deletions are refused, which commands are enabled, the
-// record form's limits and the name a saved database file gets.
+// what the edit bar writes, which group deletions are refused, which commands are enabled and the name a
+// saved database file gets. The rules of its forms (record form, Add Group) are in EditorFormRules.h.
 
 #include <filesystem>
 #include <optional>
@@ -37,15 +37,6 @@ enum class ColumnMove { Left, Right };
 /// than the column holds (`stringSize` characters), so that the engine never refuses the write.
 [[nodiscard]] std::string EditBarValue(std::string_view text, int stringSize);
 
-/// How the "Add Group" dialog answers a name.
-enum class GroupNameCheck {
-    Accept,   ///< the dialog closes with OK
-    Empty,    ///< text 548 is shown and the dialog closes as cancelled
-    Reserved, ///< a name of the group list's fixed entries: the box is emptied, the dialog stays
-};
-/// The "Add Group" dialog's check of `name`; the fixed entries' names are compared without regard to case.
-[[nodiscard]] GroupNameCheck CheckGroupName(std::string_view name);
-
 /// The text (string table) with which "Delete Group" refuses the group list entry `groupEntry` (its item
 /// data: 0 the root entry, else a group id), or 0 when the group may be deleted.
 [[nodiscard]] int DeleteGroupRefusal(int groupEntry);
@@ -66,11 +57,6 @@ struct EditorMenuState {
     bool operator==(const EditorMenuState&) const = default;
 };
 [[nodiscard]] EditorMenuState MenuStateFor(const EditorMenuInput& input);
-
-/// The record form refuses to add when the view already holds `viewCount` records and cannot take more.
-[[nodiscard]] bool RecordFormCanAdd(int viewCount);
-/// The record form's "Next Record" is enabled unless `row` is the last of `rowCount` rows.
-[[nodiscard]] bool NextRecordEnabled(int row, int rowCount);
 
 /// The file "Save DataBase File" writes for the name chosen: ".klb" is appended unless the name ends with
 /// it (in any case).

@@ -30,19 +30,10 @@ EditorMenus::EditorMenus(QWidget* window) : QObject(window), m_window(window), m
     buildDisplayMenu(m_bar->addMenu(tr("&Display")));
     buildToolBar();
 
-    // The windows these commands open come with the record form and the database tools.
+    // The grid printout comes with the printing of the database.
     const std::pair<const char*, QString> pending[] = {
         {"actionPageSetting", tr("Page Setting")},
         {"actionPrint", tr("Print")},
-        {"actionSearchReplace", tr("Search and Replace")},
-        {"actionAddGroup", tr("Add Group")},
-        {"actionAddRecord", tr("Add Record")},
-        {"actionFindDuplicates", tr("Find Duplicate Data")},
-        {"actionDeleteAllDuplicates", tr("Delete All Duplicate Data")},
-        {"actionCheckMailAddresses", tr("Check Mail Adresses")},
-        {"actionDeleteInvalidAddresses", tr("Delete All Invalid Addresses Automatically")},
-        {"actionAutoGroup", tr("Auto Group")},
-        {"actionFilteringOn", tr("Data Filtering")},
     };
     for (const auto& [name, command] : pending)
         m_notYetAvailable[action(name)] = command;

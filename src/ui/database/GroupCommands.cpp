@@ -15,23 +15,6 @@ GroupCommands::GroupCommands(QWidget* window, db::TDbData& data, db::EditorComma
                              GroupList* groups)
     : QObject(window), m_window(window), m_data(data), m_commands(commands), m_groups(groups) {}
 
-bool GroupCommands::add(const QString& name) {
-    try {
-        const int id = m_commands.addGroup(FromQ(name));
-        if (id < 0) {
-            MessageBox::inform(m_window, text::EditorCaption, text::GroupExists);
-            return false;
-        }
-        m_groups->addGroupEntry(id, name);
-        m_groups->choose(id);
-        return true;
-    } catch (const std::exception& e) {
-        ShowEditorFailure(m_window, e);
-        emit refillNeeded();
-        return false;
-    }
-}
-
 void GroupCommands::removeChosen() {
     const int entry = m_groups->currentEntry();
     if (entry < 0)

@@ -1,5 +1,5 @@
 #pragma once
-// The database editor's group commands: add, delete, rename, and records dropped onto a group.
+// The database editor's group commands: delete, rename, and records dropped onto a group.
 
 #include <QObject>
 #include <QString>
@@ -25,9 +25,6 @@ class GroupCommands : public QObject {
 public:
     GroupCommands(QWidget* window, db::TDbData& data, db::EditorCommands& commands, GroupList* groups);
 
-    /// "Add Group" with a name its dialog accepted: refused with text 636 when it exists, else added,
-    /// listed before the special entries and chosen. True when added.
-    bool add(const QString& name);
     /// "Delete Group" on the chosen entry: the fixed entries are refused with their texts; otherwise asks,
     /// deletes and chooses the entry above.
     void removeChosen();

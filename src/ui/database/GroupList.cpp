@@ -58,7 +58,7 @@ QListWidgetItem* GroupList::addEntry(int groupId, const QString& name, bool edit
 void GroupList::fill(const std::vector<db::GroupInfo>& groups) {
     m_filling = true;
     clear();
-    addItem(addEntry(0, UiText(app::text::AllRecordsEntry), false));
+    addItem(addEntry(0, UiText(app::text::AllRecords), false));
     for (const db::GroupInfo& group : groups)
         if (!IsSpecial(group.id))
             addItem(addEntry(group.id, ToQ(group.name), true));

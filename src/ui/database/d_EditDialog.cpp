@@ -5,6 +5,7 @@
 #include "common/MessageBox.h"
 #include "common/SavedPlacement.h"
 #include "common/UiText.h"
+#include "database/EditorForms.h"
 #include "database/EditorMenus.h"
 #include "database/GroupCommands.h"
 #include "database/GroupList.h"
@@ -88,6 +89,12 @@ d_EditDialog::d_EditDialog(session::MailSession& session, QWidget* parent)
     layout->addWidget(statusBar);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
+    m_forms = new EditorForms({this, m_menus, m_groups, m_table, m_model, [this] { refreshRecords(); },
+                               [this](const std::vector<std::string>& conditions, bool joinWithOr) {
+                                   applyFilter(conditions, joinWithOr);
+                               },
+                               [this] { reloadAll(); }},
+                              m_session);
     connectCommands();
     connectLists();
     reloadAll();
@@ -152,9 +159,8 @@ void d_EditDialog::connectLists() {
             m_table->setCurrentIndex(index.siblingAtColumn(db::SelectColumn));
     });
     connect(m_table, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (db::FieldOfColumn(index.column()) != 0) // the record form comes with the database tools
-            MessageBox::notYetAvailable(this, m_data.CountRecords() > 0 ? UiText(text::EditDatabaseTitle)
-                                                                        : UiText(text::AddDataTitle));
+        if (db::FieldOfColumn(index.column()) != 0)
+            m_forms->editRecords(index.row());
     });
     connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         // the first click on a column sorts it ascending, the next one turns the order round
@@ -264,10 +270,6 @@ void d_EditDialog::done(int result) {
         applyFilter({});
     (void)SavePlacement(this, m_session.folders().settingsFile(), PlacementName); // kept when it can be
     QDialog::done(result == Rejected ? Accepted : result); // every close of the window is its normal end
-}
-
-bool d_EditDialog::addGroup(const QString& name) {
-    return m_groupCommands->add(name);
 }
 
 void d_EditDialog::applyFilter(const std::vector<std::string>& conditions, bool joinWithOr) {

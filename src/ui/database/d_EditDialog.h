@@ -20,6 +20,7 @@ class MailSession;
 
 namespace corvane::ui {
 
+class EditorForms;
 class EditorMenus;
 class GroupCommands;
 class GroupList;
@@ -37,9 +38,6 @@ public:
     /// Every close goes through the database's save question; a cancelled question keeps the window.
     void done(int result) override;
 
-    /// Adds the group `name` as "Add Group" does after its dialog accepted the name: refused with text 636
-    /// when it exists, else added, listed and chosen. True when added.
-    bool addGroup(const QString& name);
     /// Turns the filter of the "Data Filtering" dialog on: its `conditions` (BuildFilterConditions) joined
     /// with "or" or "and". No conditions turn the filter off.
     void applyFilter(const std::vector<std::string>& conditions, bool joinWithOr = false);
@@ -76,6 +74,7 @@ private:
     db::TDbData& m_data;
     db::EditorCommands m_commands;
     EditorMenus* m_menus;
+    EditorForms* m_forms;
     GroupList* m_groups;
     GroupCommands* m_groupCommands;
     RecordTable* m_table;

@@ -227,6 +227,20 @@ private slots:
             Type(editBar, "ケン");
             QCOMPARE(model.index(ken, 3).data().toString(), QString("ケン"));
 
+            // Yuki's city through the record form, opened by a double click on her name
+            const int yuki = RowOf(model, 3, "高橋 ゆき");
+            bool formShown = false;
+            WhenShown("AddR", [&formShown](QWidget* form) {
+                formShown = true;
+                Child<QLineEdit>(form, "field3")->setText("名古屋");
+                test::Click(form, "doneButton");
+            });
+            clickCell(table, yuki, 3); // a double click follows a first click, as a mouse gives it
+            QTest::mouseDClick(table->viewport(), Qt::LeftButton, {},
+                               table->visualRect(model.index(yuki, 3)).center());
+            QVERIFY(formShown);
+            QCOMPARE(model.index(yuki, 4).data().toString(), QString("名古屋"));
+
             ui::FileDialog::setNextFileName(QString::fromStdString(saved.string()));
             Child<QAction>(editor, "actionSaveDatabaseFile")->trigger();
         });
@@ -246,6 +260,7 @@ private slots:
             byAddress[data.View().row(p).fields[0]] = data.View().row(p);
         QCOMPARE(byAddress.size(), size_t(5));
         QCOMPARE(byAddress["ken@example.com"].fields[1], std::string("ケン"));
+        QCOMPARE(byAddress["yuki@example.jp"].fields[2], std::string("名古屋"));
         data.DbDisconnect(true);
         QVERIFY(Bytes(original) == before); // saving to a new file leaves the one opened as it was
     }

@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
@@ -50,6 +52,20 @@ inline long CurrentRssKiB() {
             return std::atol(line.c_str() + 6);
     }
     return 0;
+}
+
+/// Wall seconds of Firebird's isql-fb running `sql` on the database `file` (embedded; output discarded);
+/// its script is written into `scratch`.
+inline double IsqlSeconds(const std::filesystem::path& file, const std::filesystem::path& scratch,
+                          const std::string& sql) {
+    const std::filesystem::path script = scratch / "query.sql";
+    std::ofstream(script) << "set heading off;\n" << sql << "\n";
+    const std::string command = "isql-fb -q -user SYSDBA -password rivetlamp -i '" + script.string() + "' '" +
+                                file.string() + "' >/dev/null 2>&1";
+    const auto start = Clock::now();
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "isql-fb failed for: %s\n", sql.c_str());
+    return Seconds(start);
 }
 
 /// `size` bytes of every value in a pattern set by `seed` (pictures and attachments of test mails).

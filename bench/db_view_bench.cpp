@@ -67,18 +67,6 @@ int populate(const fs::path& file, int count) {
     return 0;
 }
 
-// Wall time of isql-fb running `sql` on `file` (output discarded).
-double isqlSeconds(const fs::path& file, const fs::path& scratch, const std::string& sql) {
-    fs::path script = scratch / "query.sql";
-    std::ofstream(script) << "set heading off;\n" << sql << "\n";
-    std::string command = "isql-fb -q -user SYSDBA -password rivetlamp -i '" + script.string() + "' '" +
-                          file.string() + "' >/dev/null 2>&1";
-    auto start = Clock::now();
-    if (std::system(command.c_str()) != 0)
-        std::fprintf(stderr, "isql-fb failed for: %s\n", sql.c_str());
-    return Seconds(start);
-}
-
 // What the jumps through the view measured.
 struct Jumps {
     double last = 0;       ///< seconds to show the last row, first read of its page
@@ -231,8 +219,8 @@ int main(int argc, char** argv) {
     }
     long peak = PeakRssKiB() / 1024;
 
-    double startup = isqlSeconds(file, scratch, "select 1 from RDB$DATABASE;");
-    auto isql = [&](const std::string& sql) { return isqlSeconds(file, scratch, sql) - startup; };
+    double startup = IsqlSeconds(file, scratch, "select 1 from RDB$DATABASE;");
+    auto isql = [&](const std::string& sql) { return IsqlSeconds(file, scratch, sql) - startup; };
     double isqlRefresh = isql("select ID from Mails " + rootWhere + " order by ID asc;");
     double isqlFilter = isql("select ID from Mails " + rootWhere + " and (" + filter + ") order by ID asc;");
     double isqlSelectAll =

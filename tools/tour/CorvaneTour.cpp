@@ -24,6 +24,7 @@
 #include "settings/PasswordLock.h"
 #include "settings/Settings.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -228,6 +229,20 @@ int main(int argc, char** argv) {
     shoot(&countdown, "d_TimerOn"); // modeless here: its Cancel would ask a question
 
     corvane::tour::TourDatabaseForms(&window, folders.state / "editor-forms", shootModal);
+    // The database editor over a few Japanese recipients, one group and a failed send result.
+    corvane::db::TDbData& recipients = window.session().database();
+    const char* people[][3] = {
+        {"taro@example.jp", "山田 太郎", "東京"},   {"hanako@example.jp", "佐藤 花子", "大阪"},
+        {"ichiro@example.jp", "鈴木 一郎", "京都"}, {"yuki@example.jp", "高橋 ゆき", "東京"},
+        {"ken@example.com", "Ken Smith", "London"}, {"marie@example.fr", "Marie Dupont", "Paris"},
+    };
+    for (const auto& person : people)
+        recipients.InsertRecord(corvane::db::RecordFields{person[0], person[1], person[2]});
+    recipients.AddGroup("東京のお客様");
+    recipients.AddGroup("Newsletter");
+    recipients.SetRecordFlag(2, corvane::db::TDbData::Flag::SendResult, 1);
+    recipients.SetRecordFlag(5, corvane::db::TDbData::Flag::SendResult, 2);
+    shootModal("d_EditDialog", [&] { window.findChild<QAction*>("actionEditDatabase")->trigger(); });
 
     std::cout << g_written << " pictures in " << g_output.absolutePath().toStdString() << "\n";
     return g_written > 0 ? 0 : 1;

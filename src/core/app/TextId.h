@@ -79,6 +79,22 @@ inline constexpr int AllReplaced = 611;          ///< "All replacements were imp
 inline constexpr int InvalidAddressesDeleted = 624; ///< "All Invalid Addresses deleted."
 inline constexpr int NothingToImportSelected = 681; ///< "Please select the item you want to import."
 
+// the database editor window (the texts its forms share are listed with the forms below)
+inline constexpr int SentHeader = 150;              ///< "Sent"
+inline constexpr int SelectHeader = 151;            ///< "Select"
+inline constexpr int OpenDatabaseTitle = 152;       ///< "Open Database File."
+inline constexpr int SaveDatabaseTitle = 153;       ///< "Save Database File..."
+inline constexpr int DatabaseFileFilter = 155;      ///< "KLV database(*.klb)|*.klb||"
+inline constexpr int RootGroupFixed = 201;          ///< "The root group cannot be modified!"
+inline constexpr int DeleteGroupQuestion = 204;     ///< "Do you want to delete this group?"
+inline constexpr int DeleteRecordCaption = 241;     ///< "Delete Record"
+inline constexpr int DeleteRecordQuestion = 242;    ///< "Do you want to delete the selected record(s) ..."
+inline constexpr int RecordsDisplayed = 635;        ///< "Number of records currently displayed= %d"
+inline constexpr int DeleteFromGroupCaption = 658;  ///< "Delete Record from Group"
+inline constexpr int DeleteFromGroupQuestion = 659; ///< "Do you want to delete the selected records from ..."
+inline constexpr int UnsubscribeGroupFixed = 663;   ///< "Cannot remove group item of 'Unsubscribe'"
+inline constexpr int BouncedGroupFixed = 715;       ///< "Cannot remove group item of 'Bounced Emails'"
+
 // starting a transmission
 inline constexpr int NoMailAddress = 282; ///< "No mail address has been specified."
 inline constexpr int DatabaseAddressesUnused =

@@ -52,8 +52,11 @@ void GroupStore::addMember(int groupId, int recordId) {
 }
 
 void GroupStore::moveMember(int groupId, int recordId) {
+    // Not one update of every membership: a record in two groups would get the same membership twice,
+    // which the key refuses, and the record would stay where it was.
     DbAccess access = m_session.access();
-    access.execute("Update GROUP_MAIL set IDGROUP=? where IDMAIL =?", {groupId, recordId});
+    access.execute("Delete from GROUP_MAIL Where IDMail=?", {recordId});
+    access.execute("insert into GROUP_MAIL ( IDGROUP, IDMAIL) values  ( ?, ?)", {groupId, recordId});
     access.markModified();
 }
 

@@ -30,7 +30,7 @@ public:
     void remove(int id);
     /// Raises DbError when the record is a member already.
     void addMember(int groupId, int recordId);
-    /// Moves every membership of the record into `groupId`.
+    /// Moves every membership of the record into `groupId`: afterwards it is a member of that group alone.
     void moveMember(int groupId, int recordId);
     /// Adds the group with this fixed id when it is missing. A database that cannot hold it (text columns
     /// too short for its name) is used without it.

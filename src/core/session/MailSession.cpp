@@ -258,6 +258,30 @@ void MailSession::deleteHtmlBody() {
     note(MailAction::HtmlBodyDeleted);
 }
 
+bool MailSession::openDatabaseFile(const std::filesystem::path& path) {
+    try {
+        if (!m_db->OpenDatabaseFile(path, !m_projectPath.empty()))
+            return false;
+    } catch (const std::exception& e) {
+        inform(text::ApplicationCaption, e.what());
+        return false;
+    }
+    m_databasePath = m_db->CurrentFilePath();
+    note(MailAction::DatabaseOpened);
+    return true;
+}
+
+bool MailSession::saveDatabaseAs(const std::filesystem::path& path) {
+    try {
+        m_db->DbSaveAs(path);
+    } catch (const std::exception& e) {
+        inform(text::ApplicationCaption, e.what());
+        return false;
+    }
+    m_databasePath = path;
+    return true;
+}
+
 void MailSession::clearDatabase() {
     try {
         m_db->ClearDatabase();

@@ -101,6 +101,13 @@ public:
     bool saveAsTemplate(const std::filesystem::path& path);
     /// "Delete HTML Template..." answered Yes.
     void deleteHtmlBody();
+    /// "Open DataBase File" of the database editor: `path` replaces the mail's database (asking first when
+    /// the mail has a project file). False when it was not opened; a file that is no database is reported
+    /// and the database open before stays.
+    bool openDatabaseFile(const std::filesystem::path& path);
+    /// "Save DataBase File": writes the database to `path`, which becomes the mail's database file.
+    /// Failures are reported (false).
+    bool saveDatabaseAs(const std::filesystem::path& path);
     /// "Clear DataBase" answered Yes: every record deleted, the database file forgotten.
     void clearDatabase();
     /// Appends files to the attachments (the same file twice is listed twice).

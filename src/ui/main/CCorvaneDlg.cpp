@@ -1,9 +1,9 @@
 #include "main/CCorvaneDlg.h"
 
 #include "app/TextId.h"
-#include "app/WindowPlacement.h"
 #include "common/LogObserverBridge.h"
 #include "common/MessageBox.h"
+#include "common/SavedPlacement.h"
 #include "common/UiText.h"
 #include "common/d_log.h"
 #include "main/EditCommands.h"
@@ -13,7 +13,6 @@
 #include "main/d_FieldShow.h"
 #include "send/SendCommands.h"
 #include "servers/ServerCommands.h"
-#include "settings/CIniFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,7 +26,6 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -41,9 +39,6 @@ namespace {
 
 /// The placement of the main window in the settings file's section "WINDOW".
 constexpr const char* PlacementName = "MainForm";
-/// The show state stored with a placement: normal or maximised.
-constexpr int ShowNormal = 1;
-constexpr int ShowMaximized = 3;
 /// Automatic texts "Text 1" to "Text 3".
 constexpr int AutomaticTextCount = 3;
 
@@ -126,6 +121,7 @@ void CCorvaneDlg::connectCommands() {
     run("actionPrint", &MailCommands::print);
     on("actionExit", &QWidget::close);
     run("actionClearDatabase", &MailCommands::clearDatabase);
+    run("actionEditDatabase", &MailCommands::editDatabase);
     on("actionCheckReturnedEmails", [commands] { commands->checkMailbox(mailbox::CheckKind::ReturnedMail); });
     on("actionCheckUnsubscribeEmails",
        [commands] { commands->checkMailbox(mailbox::CheckKind::Unsubscribe); });
@@ -275,19 +271,11 @@ void CCorvaneDlg::insertTag(const QString& tag) {
 }
 
 void CCorvaneDlg::restorePlacement() {
-    settings::CIniFile ini(m_session->folders().settingsFile());
-    ini.Load();
-    const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry() : QRect();
-    const app::WindowPlacement placement = app::RestoreWindowPosition(
-        ini.GetText("WINDOW", PlacementName, ""), PlacementName, screen.width(), screen.height());
-    resize(placement.width, placement.height);
-    move(placement.left, placement.top);
+    RestorePlacement(this, m_session->folders().settingsFile(), PlacementName);
 }
 
 std::string CCorvaneDlg::placementValue() const {
-    const QRect frame = frameGeometry();
-    return app::FormatWindowPosition(frame.x(), frame.y(), frame.width(), frame.height(),
-                                     isMaximized() ? ShowMaximized : ShowNormal);
+    return PlacementValue(this);
 }
 
 void CCorvaneDlg::showEvent(QShowEvent* event) {

@@ -4,6 +4,7 @@
 #include "common/FileDialog.h"
 #include "common/MessageBox.h"
 #include "common/UiText.h"
+#include "database/d_EditDialog.h"
 #include "files/FileCommands.h"
 #include "mail/TemplateFile.h"
 #include "main/MailPanel.h"
@@ -126,6 +127,14 @@ void MailCommands::clearDatabase() {
         return;
     collectFields();
     m_session.clearDatabase();
+    m_show(MailView::Attachments);
+}
+
+void MailCommands::editDatabase() {
+    collectFields(); // a project saved from the editor's mailbox checks takes the window's fields too
+    d_EditDialog editor(m_session, m_window);
+    if (editor.exec() == QDialog::Accepted)
+        m_session.note(session::MailAction::DatabaseEdited);
     m_show(MailView::Attachments);
 }
 

@@ -47,6 +47,8 @@ public:
     void addAttachment();
     void deleteAttachment();
     void clearDatabase();
+    /// "Edit DataBase...": the database editor, modal; its normal end marks the mail modified.
+    void editDatabase();
     /// "Check for Returned Emails..." and "Check for Unsubscribe Emails...".
     void checkMailbox(mailbox::CheckKind kind);
     void editAutomaticText(int index);

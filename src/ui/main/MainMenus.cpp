@@ -2,6 +2,7 @@
 
 #include "app/TextId.h"
 #include "charset/CharsetTable.h"
+#include "common/ToolBarButtons.h"
 #include "common/UiText.h"
 
 #include <QAction>
@@ -106,7 +107,7 @@ void MainMenus::buildDatabaseMenu(QMenu* menu) {
     add(menu, "actionSetCurrentDatabaseAsDefault", tr("Set Current Database as &default"))
         ->setCheckable(true);
     menu->addSeparator();
-    m_notYetAvailable[add(menu, "actionEditDatabase", tr("&Edit DataBase..."))] = tr("Edit DataBase");
+    add(menu, "actionEditDatabase", tr("&Edit DataBase..."));
     m_notYetAvailable[add(menu, "actionImportDatabase", tr("&Import DataBase..."))] = tr("Import DataBase");
     m_notYetAvailable[add(menu, "actionExportDatabase", tr("E&xport DataBase..."))] = tr("Export DataBase");
     m_notYetAvailable[add(menu, "actionDeleteDataUsingFile", tr("Delete data &using file..."))] =
@@ -160,43 +161,32 @@ void MainMenus::buildToolBar() {
     m_toolBar = m_window->addToolBar(tr("Toolbar"));
     m_toolBar->setObjectName("toolBar");
     m_toolBar->setIconSize(QSize(ToolBarIconSize, ToolBarIconSize));
-    struct Button {
-        const char* action; ///< empty: a separator
-        const char* themeIcon;
-        QStyle::StandardPixmap fallback;
-    };
-    const Button buttons[] = {
-        {"actionNew", "document-new", QStyle::SP_FileIcon},
-        {"actionOpen", "document-open", QStyle::SP_DialogOpenButton},
-        {"actionSave", "document-save", QStyle::SP_DialogSaveButton},
-        {"actionSelectHtmlTemplate", "text-html", QStyle::SP_FileDialogContentsView},
-        {"", "", QStyle::SP_CustomBase},
-        {"actionSend", "mail-send", QStyle::SP_ArrowRight},
-        {"actionPreview", "document-print-preview", QStyle::SP_FileDialogInfoView},
-        {"", "", QStyle::SP_CustomBase},
-        {"actionEditDatabase", "x-office-spreadsheet", QStyle::SP_FileDialogDetailedView},
-        {"actionImportDatabase", "go-down", QStyle::SP_ArrowDown},
-        {"actionExportDatabase", "go-up", QStyle::SP_ArrowUp},
-        {"", "", QStyle::SP_CustomBase},
-        {"actionAutoLine", "format-justify-fill", QStyle::SP_TitleBarShadeButton},
-        {"actionAutoFrame", "insert-object", QStyle::SP_TitleBarNormalButton},
-        {"actionCountCharacters", "accessories-calculator", QStyle::SP_MessageBoxInformation},
-        {"", "", QStyle::SP_CustomBase},
-        {"actionEditFieldName", "insert-text", QStyle::SP_FileDialogListView},
-        {"actionServerSettings", "network-server", QStyle::SP_DriveNetIcon},
-        {"actionUserPreferences", "preferences-system", QStyle::SP_ComputerIcon},
-    };
     int tip = app::text::ToolbarTipFirst;
-    for (const Button& button : buttons) {
-        if (!*button.action) {
-            m_toolBar->addSeparator();
-            continue;
-        }
-        QAction* entry = action(button.action);
-        entry->setIcon(QIcon::fromTheme(button.themeIcon, m_window->style()->standardIcon(button.fallback)));
-        entry->setToolTip(UiText(tip++));
-        m_toolBar->addAction(entry);
-    }
+    AddToolBarButtons(
+        m_toolBar, m_window->style(),
+        {
+            {"actionNew", "document-new", QStyle::SP_FileIcon},
+            {"actionOpen", "document-open", QStyle::SP_DialogOpenButton},
+            {"actionSave", "document-save", QStyle::SP_DialogSaveButton},
+            {"actionSelectHtmlTemplate", "text-html", QStyle::SP_FileDialogContentsView},
+            {"", "", QStyle::SP_CustomBase},
+            {"actionSend", "mail-send", QStyle::SP_ArrowRight},
+            {"actionPreview", "document-print-preview", QStyle::SP_FileDialogInfoView},
+            {"", "", QStyle::SP_CustomBase},
+            {"actionEditDatabase", "x-office-spreadsheet", QStyle::SP_FileDialogDetailedView},
+            {"actionImportDatabase", "go-down", QStyle::SP_ArrowDown},
+            {"actionExportDatabase", "go-up", QStyle::SP_ArrowUp},
+            {"", "", QStyle::SP_CustomBase},
+            {"actionAutoLine", "format-justify-fill", QStyle::SP_TitleBarShadeButton},
+            {"actionAutoFrame", "insert-object", QStyle::SP_TitleBarNormalButton},
+            {"actionCountCharacters", "accessories-calculator", QStyle::SP_MessageBoxInformation},
+            {"", "", QStyle::SP_CustomBase},
+            {"actionEditFieldName", "insert-text", QStyle::SP_FileDialogListView},
+            {"actionServerSettings", "network-server", QStyle::SP_DriveNetIcon},
+            {"actionUserPreferences", "preferences-system", QStyle::SP_ComputerIcon},
+        },
+        [this](const char* name) { return action(name); },
+        [&tip](QAction* entry) { entry->setToolTip(UiText(tip++)); });
 }
 
 } // namespace corvane::ui

@@ -1,0 +1,158 @@
+// How fast the database editor window shows a large database, beside Firebird's own isql on the same file.
+//
+//   build/bin/editor_bench [--records N] [--keep DIR]
+//
+// Opens a database of N records (default 1,000,000) in the main window's session, then measures in the
+// editor window (offscreen): the time until its first rows are drawn, the jump to the last row (scrolled
+// and drawn) and a "containing" filter (applied and drawn), and the peak memory of the whole process.
+// The same queries run through isql-fb (embedded, same file) in the same run, after subtracting isql's own
+// start-up time. The database is made by db_view_bench --populate, which must lie beside this program.
+#include "BenchSupport.h"
+#include "common/MessageBox.h"
+#include "database/RecordTable.h"
+#include "database/d_EditDialog.h"
+#include "db/FilterBuilder.h"
+#include "db/RecordRow.h"
+#include "db/TDbData.h"
+#include "main/CCorvaneDlg.h"
+
+#include <QApplication>
+#include <QScrollBar>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace corvane;
+using namespace corvane::bench;
+
+namespace {
+
+const std::string RootWhere =
+    " where (ID not in (select IDMail from GROUP_MAIL where IDGroup = 2147483646 OR "
+    "IDGroup = 2147483645)) ";
+
+// The rows the list draws first: the ids of the view and the first screenful of records, as isql reads them.
+std::string firstRowsSql(const std::string& where, int rows) {
+    return "select ID from Mails " + where + " order by ID asc;\nselect first " + std::to_string(rows) + " " +
+           db::RecordColumns() + " from Mails " + where + " order by ID asc;";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int count = 1000000;
+    fs::path keep;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--records" && i + 1 < argc)
+            count = std::atoi(argv[++i]);
+        else if (a == "--keep" && i + 1 < argc)
+            keep = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: editor_bench [--records N] [--keep DIR]\n");
+            return 2;
+        }
+    }
+    const fs::path scratch =
+        keep.empty() ? fs::temp_directory_path() / ("corvane-editor-bench-" + std::to_string(getpid()))
+                     : keep;
+    fs::create_directories(scratch);
+    const fs::path file = scratch / "bench.klb";
+    if (!fs::exists(file)) {
+        std::printf("Populating %d records...\n", count);
+        std::fflush(stdout);
+        const auto start = Clock::now();
+        const fs::path populate = fs::canonical("/proc/self/exe").parent_path() / "db_view_bench";
+        const std::string command =
+            "'" + populate.string() + "' --populate '" + file.string() + "' " + std::to_string(count);
+        if (std::system(command.c_str()) != 0)
+            return 1;
+        std::printf("  done in %.1f s\n", Seconds(start));
+    }
+    ::setenv("APPDATA", (scratch / "data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (scratch / "state").c_str(), 1);
+    ::setenv("TMPDIR", scratch.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // the main window holds a web view: as root its engine runs only without its sandbox
+    ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu", 0);
+    ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    QApplication app(argc, argv);
+    ui::MessageBox::setAnswerAllWithDefault(true);
+
+    const std::string filter = db::BuildFilterCondition(db::FilterRule::Include, "NAME", "smith");
+    double opened = 0, firstRows = 0, lastRow = 0, filtered = 0;
+    int shown = 0, filterCount = 0, visibleRows = 0;
+    std::string lastPage; ///< the ids of the view's last page
+    int lastDrawn = -1;   ///< the lowest row on screen after the jump
+    {
+        CCorvaneDlg window;
+        window.newMail();
+        auto start = Clock::now();
+        if (!window.session().openDatabaseFile(file)) {
+            std::fprintf(stderr, "editor_bench: the database could not be opened\n");
+            return 1;
+        }
+        opened = Seconds(start);
+
+        start = Clock::now();
+        ui::d_EditDialog editor(window.session(), &window);
+        editor.show();
+        (void)editor.grab(); // draws every visible row, as the screen would
+        firstRows = Seconds(start);
+        auto* table = editor.findChild<ui::RecordTable*>("recordList");
+        shown = table->model()->rowCount();
+        visibleRows = table->rowAt(table->viewport()->height() - 1) - table->rowAt(0) + 1;
+
+        QApplication::processEvents(); // the list's delayed layout sets the scroll range
+        start = Clock::now();
+        table->scrollToBottom();
+        QApplication::processEvents();
+        (void)editor.grab();
+        lastRow = Seconds(start);
+        lastDrawn = table->rowAt(table->viewport()->height() - 1);
+        const db::RecordView& view = window.session().database().View();
+        for (int position = std::max(0, shown - db::ViewPageRows); position < shown; ++position)
+            lastPage += (lastPage.empty() ? "" : ",") + std::to_string(view.idAt(position));
+
+        start = Clock::now();
+        editor.applyFilter({filter});
+        (void)editor.grab();
+        filtered = Seconds(start);
+        filterCount = table->model()->rowCount();
+        editor.applyFilter({});
+        editor.hide();
+    }
+    const long peak = PeakRssKiB() / 1024;
+
+    const double startup = IsqlSeconds(file, scratch, "select 1 from RDB$DATABASE;");
+    auto isql = [&](const std::string& sql) { return IsqlSeconds(file, scratch, sql) - startup; };
+    const double isqlFirst = isql(firstRowsSql(RootWhere, visibleRows));
+    const double isqlLast =
+        isql("select " + db::RecordColumns() + " from Mails where ID in (" + lastPage + ");");
+    const double isqlFilter = isql(firstRowsSql(RootWhere + " and (" + filter + ")", visibleRows));
+
+    std::printf("\nDatabase editor on %d records (%d shown, %d match the filter, %d rows on screen)\n", count,
+                shown, filterCount, visibleRows);
+    std::printf("after the jump the lowest row on screen is %d of %d\n", lastDrawn + 1, shown);
+    std::printf("opening the file in the session (copy, check, attach, select all): %.2fs\n", opened);
+    std::printf("%-36s %10s %10s %8s\n", "operation", "editor", "isql-fb", "ratio");
+    auto row = [](const char* name, double ours, double theirs) {
+        std::printf("%-36s %9.4fs %9.4fs %7.2fx\n", name, ours, theirs, theirs > 0 ? ours / theirs : 0.0);
+    };
+    row("first rows shown (window opened)", firstRows, isqlFirst);
+    row("jump to the last row (drawn)", lastRow, isqlLast);
+    row("containing filter (applied, drawn)", filtered, isqlFilter);
+    std::printf("isql-fb start-up subtracted: %.3fs; isql reads the view's ids and the rows on screen, the "
+                "last jump the page of %d rows that holds it\n",
+                startup, db::ViewPageRows);
+    std::printf("peak memory of the process: %ld MB (goals: each within 1.5x of isql, under 300 MB)\n", peak);
+    if (keep.empty())
+        fs::remove_all(scratch);
+    return 0;
+}

@@ -1,0 +1,141 @@
+#include "database/EditorMenus.h"
+
+#include "common/ToolBarButtons.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QIcon>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QWidget>
+
+namespace corvane::ui {
+
+namespace {
+
+constexpr int ToolBarIconSize = 24;
+
+} // namespace
+
+EditorMenus::EditorMenus(QWidget* window) : QObject(window), m_window(window), m_bar(new QMenuBar(window)) {
+    m_bar->setObjectName("editorMenuBar");
+    buildFileMenu(m_bar->addMenu(tr("&File")));
+    buildEditMenu(m_bar->addMenu(tr("&Edit")));
+    QMenu* filtering = m_bar->addMenu(tr("F&iltering"));
+    add(filtering, "actionFilteringOn", tr("Filtering &On"));
+    add(filtering, "actionFilteringOff", tr("Filtering O&ff"));
+    buildDisplayMenu(m_bar->addMenu(tr("&Display")));
+    buildToolBar();
+
+    // The grid printout comes with the printing of the database.
+    const std::pair<const char*, QString> pending[] = {
+        {"actionPageSetting", tr("Page Setting")},
+        {"actionPrint", tr("Print")},
+    };
+    for (const auto& [name, command] : pending)
+        m_notYetAvailable[action(name)] = command;
+}
+
+QAction* EditorMenus::add(QMenu* menu, const char* name, const QString& text) {
+    auto* action = new QAction(text, m_window);
+    action->setObjectName(name);
+    m_window->addAction(action);
+    menu->addAction(action);
+    m_actions[name] = action;
+    return action;
+}
+
+QAction* EditorMenus::action(const QString& name) const {
+    auto found = m_actions.find(name);
+    return found == m_actions.end() ? nullptr : found->second;
+}
+
+void EditorMenus::buildFileMenu(QMenu* menu) {
+    add(menu, "actionOpenDatabaseFile", tr("&Open DataBase File"));
+    add(menu, "actionSaveProjectData", tr("Save &Project Data"));
+    add(menu, "actionSaveDatabaseFile", tr("&Save DataBase File"));
+    menu->addSeparator();
+    add(menu, "actionPageSetting", tr("Page Se&tting..."));
+    add(menu, "actionPrint", tr("P&rint..."));
+    menu->addSeparator();
+    add(menu, "actionExit", tr("E&xit"));
+}
+
+void EditorMenus::buildEditMenu(QMenu* menu) {
+    add(menu, "actionMoveToLeft", tr("Move To &Left"));
+    add(menu, "actionMoveToRight", tr("Move To &Right"));
+    add(menu, "actionSelectAllRecords", tr("Select All Re&cords"))->setShortcut(QKeySequence::SelectAll);
+    add(menu, "actionSearchReplace", tr("Searc&h and Replace"))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    menu->addSeparator();
+    add(menu, "actionAddGroup", tr("Add &Group"))->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Insert));
+    add(menu, "actionDeleteGroup", tr("Delete Gro&up"))
+        ->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    add(menu, "actionDeleteRecordFromGroup", tr("Delete Record &from Group"));
+    add(menu, "actionAddRecord", tr("&Add Record"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    add(menu, "actionDeleteRecord", tr("&Delete Record"))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    menu->addSeparator();
+    add(menu, "actionSelectAll", tr("&Select All"));
+    add(menu, "actionSelectNone", tr("Select &None"));
+    add(menu, "actionSelectUnsent", tr("Select Unsent &Items"));
+    add(menu, "actionClearTransmissionResult", tr("Clear &Transmission Result"));
+    menu->addSeparator();
+    add(menu, "actionSortAscending", tr("Sort In &Ascending Order"));
+    add(menu, "actionSortDescending", tr("Sort in D&escending Order"));
+    menu->addSeparator();
+    add(menu, "actionFindDuplicates", tr("Find Du&plicate Data"));
+    add(menu, "actionDeleteAllDuplicates", tr("Delete All Duplicate Data"));
+    add(menu, "actionCheckMailAddresses", tr("Check &Mail Adresses"));
+    add(menu, "actionDeleteInvalidAddresses", tr("Delete All Invalid Addresses Automatically"));
+    add(menu, "actionAutoGroup", tr("Aut&o Group..."));
+    menu->addSeparator();
+    add(menu, "actionCheckUnsubscribeEmails", tr("Check for &Unsubscribe Emails"));
+    add(menu, "actionCheckReturnedEmails", tr("Check for Retur&ned Emails"));
+}
+
+void EditorMenus::buildDisplayMenu(QMenu* menu) {
+    auto* modes = new QActionGroup(this);
+    const std::pair<const char*, QString> entries[] = {
+        {"actionDisplayAll", tr("Display &All")},       {"actionDisplaySelected", tr("Display &Selected")},
+        {"actionDisplaySent", tr("Display S&ent")},     {"actionDisplayUnsent", tr("Display &Unsent")},
+        {"actionDisplayErrors", tr("Display E&rrors")},
+    };
+    for (const auto& [name, text] : entries) {
+        QAction* entry = add(menu, name, text);
+        entry->setCheckable(true);
+        modes->addAction(entry);
+    }
+    action("actionDisplayAll")->setChecked(true);
+}
+
+void EditorMenus::buildToolBar() {
+    m_toolBar = new QToolBar(tr("Toolbar"), m_window);
+    m_toolBar->setObjectName("editorToolBar");
+    m_toolBar->setIconSize(QSize(ToolBarIconSize, ToolBarIconSize));
+    AddToolBarButtons(m_toolBar, m_window->style(),
+                      {
+                          {"actionOpenDatabaseFile", "document-open", QStyle::SP_DialogOpenButton},
+                          {"actionSaveDatabaseFile", "document-save", QStyle::SP_DialogSaveButton},
+                          {"actionPrint", "document-print", QStyle::SP_FileDialogContentsView},
+                          {"", "", QStyle::SP_CustomBase},
+                          {"actionAddGroup", "folder-new", QStyle::SP_FileDialogNewFolder},
+                          {"actionDeleteGroup", "edit-delete", QStyle::SP_TrashIcon},
+                          {"actionAddRecord", "list-add", QStyle::SP_FileIcon},
+                          {"actionDeleteRecord", "list-remove", QStyle::SP_DialogDiscardButton},
+                          {"", "", QStyle::SP_CustomBase},
+                          {"actionMoveToLeft", "go-previous", QStyle::SP_ArrowLeft},
+                          {"actionMoveToRight", "go-next", QStyle::SP_ArrowRight},
+                          {"actionSortAscending", "view-sort-ascending", QStyle::SP_ArrowUp},
+                          {"actionSortDescending", "view-sort-descending", QStyle::SP_ArrowDown},
+                          {"", "", QStyle::SP_CustomBase},
+                          {"actionFilteringOn", "view-filter", QStyle::SP_FileDialogListView},
+                          {"actionSearchReplace", "edit-find-replace", QStyle::SP_FileDialogInfoView},
+                      },
+                      [this](const char* name) { return action(name); });
+}
+
+} // namespace corvane::ui

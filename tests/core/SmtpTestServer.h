@@ -1,8 +1,6 @@
 #pragma once
 // Starts tests/servers/smtp_server.py on 127.0.0.1 for one test and reads back what it received.
 
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>

@@ -3,6 +3,7 @@
 // SMTP server (aiosmtpd) started by the test and a project made with corvane-cli.
 #include "main/CCorvaneDlg.h"
 
+#include "../core/SmtpTestServer.h"
 #include "WindowTestSupport.h"
 
 #include "app/Folders.h"
@@ -19,9 +20,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -37,56 +35,14 @@
 #include <memory>
 
 using corvane::test::Click;
+using corvane::test::SmtpServerEvent;
+using corvane::test::SmtpTestServer;
 using corvane::test::WhenShown;
 using corvane::ui::MessageBox;
 
 namespace {
 
 constexpr int RunTimeoutMs = 120000;
-constexpr int ServerStartMs = 20000;
-
-/// tests/servers/smtp_server.py on 127.0.0.1 for one test; stopped with the object.
-class SmtpServer {
-public:
-    SmtpServer(const QString& folder, const QStringList& options) : m_record(folder + "/record.jsonl") {
-        QDir().mkpath(folder);
-        m_process.setProgram("/usr/bin/python3");
-        m_process.setArguments(QStringList{CORVANE_TEST_SERVERS "/smtp_server.py", "--record", m_record} +
-                               options);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-        if (m_process.waitForStarted() && m_process.waitForReadyRead(ServerStartMs)) {
-            const QByteArray line = m_process.readLine().trimmed();
-            if (line.startsWith("PORT "))
-                m_port = line.mid(5).toInt();
-        }
-    }
-    ~SmtpServer() {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished();
-    }
-    [[nodiscard]] int port() const { return m_port; }
-    /// The recorded events named `name`.
-    [[nodiscard]] QList<QJsonObject> events(const QString& name) const {
-        QList<QJsonObject> found;
-        QFile file(m_record);
-        if (!file.open(QIODevice::ReadOnly))
-            return found;
-        while (!file.atEnd()) {
-            const QJsonObject event = QJsonDocument::fromJson(file.readLine()).object();
-            if (event.value("event").toString() == name)
-                found << event;
-        }
-        return found;
-    }
-
-private:
-    QString m_record;
-    QProcess m_process;
-    int m_port = 0;
-};
 
 } // namespace
 
@@ -94,7 +50,6 @@ class SendWindowTest : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir m_home;
-    QString m_cert, m_key;
 
     QString path(const QString& name) const { return m_home.filePath(name); }
     /// Runs corvane-cli with the test's folders; true when it succeeded.
@@ -180,16 +135,8 @@ private:
 private slots:
     void initTestCase() {
         QVERIFY(m_home.isValid());
-        qputenv("APPDATA", m_home.filePath("data").toUtf8());
-        qputenv("TMPDIR", m_home.path().toUtf8());
-        qputenv("XDG_STATE_HOME", m_home.filePath("state").toUtf8());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath("config").toUtf8());
+        corvane::test::UseFoldersIn(m_home);
         MessageBox::setAnswerAllWithDefault(true);
-        m_cert = path("cert.pem");
-        m_key = path("key.pem");
-        QCOMPARE(QProcess::execute("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
-                                               "-subj", "/CN=localhost", "-keyout", m_key, "-out", m_cert}),
-                 0);
     }
 
     void transmissionDialogFollowsTheContainsTextAndOffersTheGroups() {
@@ -217,9 +164,11 @@ private slots:
     }
 
     void fiftyRecordsOverStartTlsWithARefusedRecipientSkipped() {
-        SmtpServer server(path("fifty-server"),
-                          {"--tls", "starttls", "--cert", m_cert, "--key", m_key, "--auth", "LOGIN",
-                           "--auth-required", "--refuse-rcpt", "user7@example.com"});
+        const corvane::test::TestCertificate& certificate = corvane::test::SelfSignedCertificate();
+        QVERIFY(!certificate.cert.empty());
+        SmtpTestServer server({"--tls", "starttls", "--cert", certificate.cert.string(), "--key",
+                               certificate.key.string(), "--auth", "LOGIN", "--auth-required",
+                               "--refuse-rcpt", "user7@example.com"});
         QVERIFY(server.port() > 0);
         QVERIFY(makeProject("fifty", 50));
         const std::pair<const char*, QString> values[] = {
@@ -254,12 +203,11 @@ private slots:
         for (const auto& [address, result] : sent)
             QCOMPARE(result, address == "user7@example.com" ? 2 : 1);
         std::map<QString, int> delivered;
-        for (const QJsonObject& mail : server.events("mail")) {
-            const QJsonArray rcpt = mail.value("rcpt").toArray();
-            QCOMPARE(rcpt.size(), 1);
-            const QString address = rcpt[0].toString();
+        for (const SmtpServerEvent& mail : server.events("mail")) {
+            QCOMPARE(mail.rcpt.size(), std::size_t{1});
+            const QString address = QString::fromStdString(mail.rcpt[0]);
             ++delivered[address];
-            const QByteArray data = QByteArray::fromHex(mail.value("data_hex").toString().toLatin1());
+            const QByteArray data = QByteArray::fromStdString(mail.data);
             const QString name = "Name " + address.mid(4, address.indexOf('@') - 4);
             QVERIFY2(data.contains("Subject: Hello " + name.toUtf8()), data.left(400).constData());
         }
@@ -279,7 +227,7 @@ private slots:
     }
 
     void cancelWhileTheServerIsSilentMarksNoRecordWrongly() {
-        SmtpServer server(path("silent-server"), {"--stall", "mail"});
+        SmtpTestServer server({"--stall", "mail"});
         QVERIFY(server.port() > 0);
         QVERIFY(makeProject("silent", 3));
         QVERIFY(usePlainServer(server.port(), 1));
@@ -290,7 +238,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         // The server has taken the connection and says nothing to MAIL FROM.
-        QTRY_VERIFY_WITH_TIMEOUT(!server.events("stall").isEmpty(), RunTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!server.events("stall").empty(), RunTimeoutMs);
         auto* progress = window.sendCommands().progressForm();
         QVERIFY(progress && progress->isVisible());
         QTest::mouseClick(progress->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
@@ -300,7 +248,7 @@ private slots:
         const QStringList texts = MessageBox::takeShownTexts();
         QVERIFY(!texts.isEmpty());
         QVERIFY2(texts.last().startsWith("Mail transmission has been cancelled."), qPrintable(texts.last()));
-        QVERIFY(server.events("mail").isEmpty());
+        QVERIFY(server.events("mail").empty());
         // The mail in hand did not go out and counts as failed; the others were never tried.
         const std::map<QString, int> sent = results(window);
         QCOMPARE(sent.at("user1@example.com"), 2);
@@ -309,7 +257,7 @@ private slots:
     }
 
     void sendUsingTimerWaitsForTheCountdownAndItsCancelSendsNothing() {
-        SmtpServer server(path("timed-server"), {});
+        SmtpTestServer server({});
         QVERIFY(server.port() > 0);
         QVERIFY(makeProject("timed", 2));
         QVERIFY(usePlainServer(server.port()));
@@ -347,7 +295,7 @@ private slots:
         QVERIFY(countedDown);
         QVERIFY(!window.sendCommands().running());
         QTest::qWait(200);
-        QVERIFY(server.events("mail").isEmpty());
+        QVERIFY(server.events("mail").empty());
         QCOMPARE(results(window).at("user1@example.com"), 0);
 
         // Nothing goes out before the scheduled moment; once the clock passes it the run starts.
@@ -356,19 +304,19 @@ private slots:
         bool waited = false;
         WhenShown("d_TimerOn", [&](QWidget*) {
             QTest::qWait(600); // two periods of the countdown before the moment
-            waited = server.events("mail").isEmpty();
+            waited = server.events("mail").empty();
             now = moment + 1;
         });
         QTest::mouseClick(window.findChild<QPushButton*>("sendButton"), Qt::LeftButton);
         QVERIFY(waited);
         QVERIFY(window.sendCommands().running());
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, RunTimeoutMs);
-        QCOMPARE(server.events("mail").size(), 2);
+        QCOMPARE(server.events("mail").size(), std::size_t{2});
         QCOMPARE(results(window).at("user2@example.com"), 1);
     }
 
     void resultsOfARunOutliveClosingWithoutSavingAndASaveRetiresThem() {
-        SmtpServer server(path("unsaved-server"), {});
+        SmtpTestServer server({});
         QVERIFY(server.port() > 0);
         QVERIFY(makeProject("unsaved", 2));
         QVERIFY(usePlainServer(server.port()));
@@ -381,7 +329,7 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
             QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, RunTimeoutMs);
-            QCOMPARE(server.events("mail").size(), 2);
+            QCOMPARE(server.events("mail").size(), std::size_t{2});
             // The results are only in the working database: the mail counts as changed and closing asks.
             QVERIFY(window.session().modified());
             MessageBox::setNextAnswer(QMessageBox::No);
@@ -411,7 +359,7 @@ private slots:
     }
 
     void charactersTheCharsetCannotHoldAreToldAndUtf8CarriesThem() {
-        SmtpServer server(path("lossy-server"), {});
+        SmtpTestServer server({});
         QVERIFY(server.port() > 0);
         const QStringList names{"José Núñez", "山田 花子", "Ann"};
         QVERIFY(makeProject("lossy", names));
@@ -434,7 +382,7 @@ private slots:
         QCOMPARE(texts.size(), 1);
         QVERIFY2(texts[0].startsWith("1 of 3 mail(s) would lose characters") && texts[0].contains("é ú ñ"),
                  qPrintable(texts[0]));
-        QVERIFY(server.events("mail").isEmpty());
+        QVERIFY(server.events("mail").empty());
 
         // Yes: the mail switches to UTF-8 and every name arrives whole.
         MessageBox::setNextAnswer(QMessageBox::Yes);
@@ -446,8 +394,8 @@ private slots:
         QStringList subjects;
         const QRegularExpression word(R"(=\?UTF-8\?B\?([^?]*)\?=)",
                                       QRegularExpression::CaseInsensitiveOption);
-        for (const QJsonObject& mail : server.events("mail")) {
-            const QByteArray data = QByteArray::fromHex(mail.value("data_hex").toString().toLatin1());
+        for (const SmtpServerEvent& mail : server.events("mail")) {
+            const QByteArray data = QByteArray::fromStdString(mail.data);
             QByteArray header = data.left(data.indexOf("\r\n\r\n"));
             header.replace("\r\n ", " ").replace("\r\n\t", " ");
             const qsizetype at = header.indexOf("\r\nSubject: ") + 11;

@@ -2,6 +2,9 @@
 // set-up and the connection test against a real SMTP server (aiosmtpd) that offers STARTTLS only, and the
 // Initial Setup of a first start.
 #include "main/CCorvaneDlg.h"
+
+#include "../core/SmtpTestServer.h"
+#include "WindowTestSupport.h"
 #include "main/StartupSequence.h"
 #include "servers/ServerTrials.h"
 #include "servers/d_ServerSettings.h"
@@ -36,37 +39,11 @@ constexpr const char* kUser = "user";
 constexpr const char* kPassword = "secret";
 
 /// tests/servers/smtp_server.py with STARTTLS and AUTH LOGIN on a free port of 127.0.0.1.
-class StartTlsServer {
-public:
-    explicit StartTlsServer(const QString& folder) {
-        const QString cert = folder + "/cert.pem", key = folder + "/key.pem";
-        QProcess openssl;
-        openssl.setStandardOutputFile(QProcess::nullDevice());
-        openssl.setStandardErrorFile(QProcess::nullDevice());
-        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-                                  "/CN=localhost", "-keyout", key, "-out", cert});
-        openssl.waitForFinished();
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start("/usr/bin/python3",
-                        {QString(CORVANE_TEST_DATA) + "/../servers/smtp_server.py", "--record",
-                         folder + "/record.jsonl", "--tls", "starttls", "--cert", cert, "--key", key,
-                         "--auth", "LOGIN", "--user", kUser, "--password", kPassword});
-        if (m_process.waitForReadyRead(20000)) {
-            const QByteArray line = m_process.readLine().trimmed();
-            if (line.startsWith("PORT "))
-                m_port = line.mid(5).toInt();
-        }
-    }
-    ~StartTlsServer() {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-    }
-    [[nodiscard]] int port() const { return m_port; }
-
-private:
-    QProcess m_process;
-    int m_port = 0;
+struct StartTlsServer : corvane::test::SmtpTestServer {
+    StartTlsServer()
+        : SmtpTestServer({"--tls", "starttls", "--cert", corvane::test::SelfSignedCertificate().cert.string(),
+                          "--key", corvane::test::SelfSignedCertificate().key.string(), "--auth", "LOGIN",
+                          "--user", kUser, "--password", kPassword}) {}
 };
 
 /// A port of 127.0.0.1 that was free a moment ago and has nothing listening on it.
@@ -125,10 +102,7 @@ private:
 private slots:
     void initTestCase() {
         QVERIFY(m_home.isValid());
-        qputenv("APPDATA", m_home.filePath("data").toUtf8());
-        qputenv("TMPDIR", m_home.path().toUtf8());
-        qputenv("XDG_STATE_HOME", m_home.filePath("state").toUtf8());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath("config").toUtf8());
+        corvane::test::UseFoldersIn(m_home);
         MessageBox::setAnswerAllWithDefault(true);
     }
     void init() { (void)MessageBox::takeShownTexts(); }
@@ -234,7 +208,7 @@ private slots:
     }
 
     void automaticFindsStartTlsAndTheTestPasses() {
-        StartTlsServer server(m_home.path());
+        StartTlsServer server;
         QVERIFY(server.port() > 0);
         // Implicit TLS first: the server offers only STARTTLS, so the set-up must go on to the second row.
         corvane::ui::SetDetectionRows({{server.port(), 1, true}, {server.port(), 2, true}});
@@ -292,7 +266,7 @@ private slots:
     }
 
     void initialSetupOnAFirstStart() {
-        StartTlsServer server(m_home.path());
+        StartTlsServer server;
         QVERIFY(server.port() > 0);
         corvane::ui::SetDetectionRows({{server.port(), 2, true}});
         std::filesystem::remove(settingsFile());

@@ -100,7 +100,8 @@ private:
     }
 
     /// Passes the client's complete lines on into `forward` up to the chosen command; true when that came
-    /// (the lines from it on, or from after it when the answer is held, wait in `pending`).
+    /// (the lines from it on, or from after it when the answer is held, wait in `pending`). A held command
+    /// counts as held at once; a held answer only once the server's answer line is here.
     bool inspect(std::string& pending, std::string& forward) {
         size_t end;
         while ((end = pending.find("\r\n")) != std::string::npos) {
@@ -108,14 +109,15 @@ private:
             std::lock_guard lock(m_mutex);
             m_commands.push_back(line.rfind("PASS", 0) == 0 ? "PASS" : line);
             const bool chosen =
-                !m_command.empty() && !m_held && line.rfind(m_command, 0) == 0 && ++m_seen == m_occurrence;
+                !m_command.empty() && !m_chosen && line.rfind(m_command, 0) == 0 && ++m_seen == m_occurrence;
             if (chosen && m_hold == Hold::Answer) {
                 forward += pending.substr(0, end + 2);
                 pending.erase(0, end + 2);
             }
             if (chosen) {
-                m_held = true;
-                m_changed.notify_all();
+                m_chosen = true;
+                if (m_hold == Hold::Command)
+                    markHeld();
                 return true;
             }
             forward += pending.substr(0, end + 2);
@@ -124,8 +126,14 @@ private:
         return false;
     }
 
+    void markHeld() {
+        m_held = true;
+        m_changed.notify_all();
+    }
+
     void relay(int client, int server) {
         std::string fromClient;
+        std::string toClient; // the server's held answer
         bool holding = false;
         char buffer[16384];
         while (!m_stop) {
@@ -133,10 +141,14 @@ private:
                 holding = false;
                 std::string forward;
                 forward.swap(fromClient);
+                if (!toClient.empty() && ::write(client, toClient.data(), toClient.size()) < 0)
+                    break;
+                toClient.clear();
                 if (!forward.empty() && ::write(server, forward.data(), forward.size()) < 0)
                     break;
             }
-            pollfd fds[2] = {{client, POLLIN, 0}, {server, holding ? short(0) : short(POLLIN), 0}};
+            const bool readServer = !holding || m_hold == Hold::Answer;
+            pollfd fds[2] = {{client, POLLIN, 0}, {server, readServer ? short(POLLIN) : short(0), 0}};
             if (::poll(fds, 2, 50) <= 0)
                 continue;
             if (fds[0].revents) {
@@ -151,10 +163,18 @@ private:
                 if (!forward.empty() && ::write(server, forward.data(), forward.size()) < 0)
                     break;
             }
-            if (!holding && fds[1].revents) {
+            if (readServer && fds[1].revents) {
                 const ssize_t n = ::read(server, buffer, sizeof buffer);
-                if (n <= 0 || ::write(client, buffer, static_cast<size_t>(n)) < 0)
+                if (n <= 0)
                     break;
+                if (holding) { // the answer is kept; the server has acted once its line is complete
+                    toClient.append(buffer, static_cast<size_t>(n));
+                    std::lock_guard lock(m_mutex);
+                    if (!m_held && toClient.find("\r\n") != std::string::npos)
+                        markHeld();
+                } else if (::write(client, buffer, static_cast<size_t>(n)) < 0) {
+                    break;
+                }
             }
         }
         ::close(client);
@@ -175,6 +195,7 @@ private:
     std::condition_variable m_changed;
     std::vector<std::string> m_commands;
     int m_seen = 0;
+    bool m_chosen = false;
     bool m_held = false;
 };
 

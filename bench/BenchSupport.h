@@ -68,6 +68,26 @@ inline double IsqlSeconds(const std::filesystem::path& file, const std::filesyst
     return Seconds(start);
 }
 
+/// The seconds isql-fb itself reports for the statements of `sql` (its "Elapsed time" statistics, summed):
+/// the engine's work and isql's fetching and printing of the rows, without the program's start-up.
+inline double IsqlStatementSeconds(const std::filesystem::path& file, const std::filesystem::path& scratch,
+                                   const std::string& sql) {
+    const std::filesystem::path script = scratch / "query.sql";
+    const std::filesystem::path output = scratch / "query.out";
+    std::ofstream(script) << "set heading off;\nset stats on;\n" << sql << "\n";
+    const std::string command = "isql-fb -q -user SYSDBA -password rivetlamp -i '" + script.string() + "' '" +
+                                file.string() + "' >'" + output.string() + "' 2>&1";
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "isql-fb failed for: %s\n", sql.c_str());
+    std::ifstream in(output);
+    double seconds = 0;
+    const std::string label = "Elapsed time=";
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(label, 0) == 0)
+            seconds += std::atof(line.c_str() + label.size());
+    return seconds;
+}
+
 /// `size` bytes of every value in a pattern set by `seed` (pictures and attachments of test mails).
 inline std::string Pattern(std::size_t size, unsigned seed) {
     std::string bytes(size, '\0');

@@ -10,6 +10,8 @@
 #include "database/RecordTable.h"
 #include "database/RecordTableModel.h"
 #include "database/d_EditDialog.h"
+#include "database/d_OpenDatabaseProgress.h"
+#include "db/DbError.h"
 #include "db/FilterBuilder.h"
 #include "db/TDbData.h"
 #include "main/CCorvaneDlg.h"
@@ -350,6 +352,65 @@ private slots:
         QVERIFY(window.isWindowModified());
         QVERIFY(Bytes(file) == before);
         QCOMPARE(MessageBox::pendingAnswers(), 0);
+    }
+
+    // Opening a file shows its progress while the database open before stays usable; Cancel during the
+    // check closes the window within moments and keeps that database; without Cancel the file opens.
+    void openingShowsProgressAndCancelKeepsTheOpenDatabase() {
+        const fs::path file = writeDatabase("large.klb");
+        // The real checker, or a check that hangs while the file "slow" exists.
+        const fs::path checker = home() / "checker.sh";
+        std::ofstream(checker) << "#!/bin/sh\n[ -e '" << (home() / "slow").string()
+                               << "' ] && exec sleep 60\nexec '" CORVANE_BIN_DIR "/corvane-dbcheck' \"$@\"\n";
+        fs::permissions(checker, fs::perms::owner_all);
+        db::DbConfig config = dbConfig();
+        config.stateFolder = home() / "opening-state";
+        config.check.checker = checker;
+        db::TDbData data(config);
+        QVERIFY(data.DbCreate(data.DbMakeWorkingPath()) && data.DbConnect());
+        data.InsertRecord(db::RecordFields{"before@example.com", "Before"});
+        const fs::path working = data.WorkingPath();
+
+        std::ofstream(home() / "slow") << "";
+        {
+            ui::d_OpenDatabaseProgress progress(data, file);
+            progress.open();
+            auto* status = Child<QLabel>(&progress, "statusText");
+            QTRY_COMPARE(status->text(), QString("Checking the database file..."));
+            QVERIFY(data.AddressExists("before@example.com")); // not held by the check
+            const auto cancelled = std::chrono::steady_clock::now();
+            QTest::mouseClick(Child<QPushButton>(&progress, "cancelButton"), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!progress.isVisible(), 3000);
+            QVERIFY(std::chrono::steady_clock::now() - cancelled < std::chrono::seconds(2));
+            QCOMPARE(progress.result(), int(QDialog::Rejected));
+            QVERIFY(!progress.prepared());
+            try {
+                std::rethrow_exception(progress.failure());
+            } catch (const db::DbError& e) {
+                QCOMPARE(e.kind(), db::DbErrorKind::Stopped);
+            }
+        }
+        QVERIFY(data.Ready());
+        QCOMPARE(data.WorkingPath(), working);
+        QVERIFY(data.AddressExists("before@example.com"));
+        std::vector<fs::path> copies;
+        for (const auto& entry : fs::directory_iterator(config.stateFolder))
+            if (entry.path().extension() == ".klb")
+                copies.push_back(entry.path());
+        QCOMPARE(copies, std::vector<fs::path>{working});
+
+        fs::remove(home() / "slow");
+        {
+            ui::d_OpenDatabaseProgress progress(data, file);
+            progress.open();
+            QTRY_VERIFY_WITH_TIMEOUT(!progress.isVisible(), 30000);
+            QCOMPARE(progress.result(), int(QDialog::Accepted));
+            QVERIFY(progress.prepared());
+            data.OpenPreparedDatabaseFile(*progress.prepared());
+        }
+        QCOMPARE(data.CountRecords(), std::int64_t(People.size()));
+        QVERIFY(!data.AddressExists("before@example.com"));
+        QVERIFY(!fs::exists(working));
     }
 };
 

@@ -55,7 +55,8 @@ ChildOutcome notStarted(const std::string& why) {
 } // namespace
 
 ChildOutcome RunChild(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                      const std::string& input, std::chrono::milliseconds limit) {
+                      const std::string& input, std::chrono::milliseconds limit,
+                      const std::atomic<bool>* stop) {
     // Standard input is one end of a socket pair: a send to a child that is already gone fails with
     // EPIPE (MSG_NOSIGNAL) instead of raising SIGPIPE in our process.
     int inPair[2];
@@ -111,9 +112,11 @@ ChildOutcome RunChild(const std::filesystem::path& program, const std::vector<st
     bool reaped = false;
     bool outputOpen = true;
     char buffer[4096];
+    bool stopped = false;
     while (!ended) {
         const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline)
+        stopped = stop && stop->load();
+        if (now >= deadline || stopped)
             break;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
         const int wait = static_cast<int>(std::min<long long>(left, PollStepMs));
@@ -138,7 +141,7 @@ ChildOutcome RunChild(const std::filesystem::path& program, const std::vector<st
         ::kill(pid, SIGKILL);
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
-        outcome.end = ChildOutcome::End::TimedOut;
+        outcome.end = stopped ? ChildOutcome::End::Stopped : ChildOutcome::End::TimedOut;
         return outcome;
     }
     if (!reaped) {

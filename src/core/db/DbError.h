@@ -21,6 +21,7 @@ enum class DbErrorKind {
     TooLong,      ///< a text does not fit its column
     NotADatabase, ///< a file or embedded block cannot be opened as a recipient database
     File,         ///< a file could not be read or written
+    Stopped,      ///< the user stopped the work before it was done; nothing of it was kept
 };
 
 /// Our own message and, kept apart, the engine's text and code when the engine reported the failure.

@@ -9,13 +9,18 @@
 #include "db/DbSession.h"
 #include "db/WorkingCopies.h"
 #include "db/fb/Database.h"
+#include "db/fb/Statement.h"
+#include "db/fb/Transaction.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <istream>
 #include <ostream>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace corvane::db {
 
@@ -29,6 +34,70 @@ constexpr std::uint64_t MaxEmbeddedBytes = 0xFFFFFFFFu; ///< the block's length 
 void copyPrivately(const fs::path& source, const fs::path& target) {
     fs::copy_file(source, target, fs::copy_options::overwrite_existing);
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+/// copyPrivately in steps that report their progress and end early when `control` is stopped.
+void copyPrivately(const fs::path& source, const fs::path& target, const OpenControl& control) {
+    auto failed = [&](const char* what) {
+        return fs::filesystem_error(what, source, target, std::error_code(errno, std::generic_category()));
+    };
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        throw failed("cannot read the file");
+    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const auto error = failed("cannot write the copy");
+        ::close(in);
+        throw error;
+    }
+    struct stat info {};
+    const off_t size = ::fstat(in, &info) == 0 ? info.st_size : 0;
+    constexpr size_t Step = 8 * 1024 * 1024;
+    off_t done = 0;
+    bool rangeCopy = true; // copy_file_range until the file system refuses it, then read and write
+    std::string buffer;
+    const char* problem = nullptr;
+    for (;;) {
+        if (control.stopped())
+            break;
+        control.report(OpenStage::Copying, size > 0 ? static_cast<int>(done * 100 / size) : -1);
+        ssize_t n = -1;
+        if (rangeCopy) {
+            n = ::copy_file_range(in, nullptr, out, nullptr, Step, 0);
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) &&
+                done == 0) {
+                rangeCopy = false;
+                continue;
+            }
+        } else {
+            buffer.resize(Step);
+            n = ::read(in, buffer.data(), Step);
+            for (ssize_t written = 0; n > 0 && written < n;) {
+                const ssize_t w = ::write(out, buffer.data() + written, static_cast<size_t>(n - written));
+                if (w < 0 && errno != EINTR) {
+                    problem = "cannot write the copy";
+                    break;
+                }
+                written += std::max<ssize_t>(w, 0);
+            }
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && !problem)
+            problem = "cannot copy the file";
+        if (n <= 0 || problem)
+            break;
+        done += n;
+    }
+    const std::error_code error(problem ? errno : 0, std::generic_category());
+    ::close(in);
+    const bool closed = ::close(out) == 0;
+    if (control.stopped())
+        throw DbError(DbErrorKind::Stopped, "Opening the database file was stopped");
+    if (problem)
+        throw fs::filesystem_error(problem, source, target, error);
+    if (!closed)
+        throw failed("cannot write the copy");
 }
 
 } // namespace
@@ -119,6 +188,12 @@ void DbFile::removeWorkingFile(const fs::path& path) noexcept {
 
 fs::path DbFile::makeWorkingPath() {
     DbAccess lock = m_session.access();
+    m_workingPath = reserveWorkingPath();
+    return m_workingPath;
+}
+
+fs::path DbFile::reserveWorkingPath() {
+    DbAccess lock = m_session.access();
     std::error_code ec;
     fs::create_directories(m_config.stateFolder, ec);
     for (int n = 1;; ++n) {
@@ -134,7 +209,6 @@ fs::path DbFile::makeWorkingPath() {
         // A lock that cannot be made (a read-only folder) does not stop the work; the file then has none.
         if (lock.held())
             m_ownerLocks[candidate].name = std::move(lock);
-        m_workingPath = candidate;
         return candidate;
     }
 }
@@ -222,54 +296,85 @@ void DbFile::loadStringSize() {
     work.commit();
 }
 
-bool DbFile::openFile(const fs::path& path, bool projectOpen) {
-    DbAccess lock = m_session.access();
+bool DbFile::mayOpen(const fs::path& path, bool projectOpen) {
     if (!fs::exists(path))
         return false;
-    if (projectOpen &&
-        (!m_observer || m_observer->ask(app::text::ReplaceProjectDatabase, false) != DbObserver::Answer::Yes))
+    return !projectOpen || (m_observer && m_observer->ask(app::text::ReplaceProjectDatabase, false) ==
+                                              DbObserver::Answer::Yes);
+}
+
+bool DbFile::openFile(const fs::path& path, bool projectOpen) {
+    DbAccess lock = m_session.access();
+    if (!mayOpen(path, projectOpen))
         return false;
+    openPrepared(prepareOpen(path));
+    return true;
+}
+
+PreparedFile DbFile::prepareOpen(const fs::path& path, const OpenControl& control) {
     // Copy, check and try the new file first: a file that is no database leaves the open one as it was.
-    const fs::path previous = m_workingPath;
-    fs::path candidate;
+    // The session's lock is taken only for the moments that touch this object, so the open database
+    // stays usable meanwhile.
+    PreparedFile prepared{path, reserveWorkingPath()};
+    auto discard = [&] { discardPrepared(prepared); };
     try {
-        candidate = makeWorkingPath();
-        copyPrivately(path, candidate);
-        adoptWorkingFile(candidate);
+        copyPrivately(path, prepared.copy, control);
+        DbAccess lock = m_session.access();
+        adoptWorkingFile(prepared.copy);
+    } catch (const DbError&) {
+        discard();
+        throw;
     } catch (const std::exception& e) {
-        if (!candidate.empty())
-            removeWorkingFile(candidate);
-        m_workingPath = previous;
+        discard();
         throw DbError(DbErrorKind::NotADatabase, "The file cannot be opened as a recipient database",
                       e.what());
     }
-    checkCopy(candidate, previous);
     try {
-        detail::engineCall([&] { fb::Database::attach(candidate, m_session.params()).detach(); });
+        control.report(OpenStage::Checking, -1);
+        CheckUserDatabaseFile(prepared.copy, m_config.check, m_config.password, control.stop);
+        if (control.stopped())
+            throw DbError(DbErrorKind::Stopped, "Opening the database file was stopped");
+        control.report(OpenStage::Selecting, -1);
+        // Every record selected, in an attachment of its own: the open database is not involved.
+        detail::engineCall([&] {
+            fb::Database db = fb::Database::attach(prepared.copy, m_session.params());
+            fb::Transaction tx = fb::Transaction::start(db);
+            fb::Statement::executeImmediate(db, tx, "update Mails set  Sending = 1  where  (Sending <> 1) ");
+            tx.commit();
+            db.detach();
+        });
     } catch (const DbError& e) {
-        removeWorkingFile(candidate);
-        m_workingPath = previous;
+        discard();
+        if (e.kind() != DbErrorKind::Engine && e.kind() != DbErrorKind::LockConflict)
+            throw;
         throw DbError(DbErrorKind::NotADatabase, "The file cannot be opened as a recipient database",
                       e.engineText(), e.engineCode());
+    } catch (...) {
+        discard();
+        throw;
     }
-    m_workingPath = previous;
+    return prepared;
+}
+
+void DbFile::openPrepared(const PreparedFile& file) {
+    DbAccess lock = m_session.access();
     disconnect(true);
-    m_workingPath = candidate;
+    m_workingPath = file.copy;
     try {
         connect();
-        DbAccess access = m_session.access();
-        access.execute("update Mails set  Sending = 1  where  (Sending <> 1) ");
-        access.markModified();
-        commit(false);
     } catch (...) {
         disconnect(true); // detaches and removes the new copy; no database is open then
-        removeWorkingFile(candidate);
+        removeWorkingFile(file.copy);
         m_workingPath.clear();
         m_currentFile.clear();
         throw;
     }
-    m_currentFile = path;
-    return true;
+    m_currentFile = file.source;
+}
+
+void DbFile::discardPrepared(const PreparedFile& file) noexcept {
+    DbAccess lock = m_session.access();
+    removeWorkingFile(file.copy);
 }
 
 bool DbFile::openDefault(const std::string& defaultDbPath) {

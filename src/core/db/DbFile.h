@@ -5,8 +5,10 @@
 #include "app/OwnerLock.h"
 #include "db/DbFileCheck.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <string>
@@ -26,6 +28,35 @@ struct DbConfig {
     std::string password = "rivetlamp"; ///< the database password setting
     int strFieldSize = 100;             ///< text column length of new databases
     DbCheckSettings check;              ///< the check of files from the user before they are attached
+};
+
+/// The steps of preparing a user file for opening, as a progress display names them.
+enum class OpenStage {
+    Copying,   ///< the working copy is written (a percentage is known)
+    Checking,  ///< the checker reads the copy in its own process
+    Selecting, ///< every record of the copy is selected
+};
+
+/// How the thread that prepares an opening reports and is stopped.
+struct OpenControl {
+    /// Set from another thread to stop the preparation (within a few hundredths of a second, except
+    /// while the records are selected, which is not interrupted).
+    const std::atomic<bool>* stop = nullptr;
+    /// Called on the preparing thread at each step; `percent` is -1 when unknown.
+    std::function<void(OpenStage stage, int percent)> progress;
+
+    [[nodiscard]] bool stopped() const { return stop && stop->load(); }
+    void report(OpenStage stage, int percent) const {
+        if (progress)
+            progress(stage, percent);
+    }
+};
+
+/// A user file's working copy made ready for opening: copied, checked and every record selected, not
+/// attached. prepareOpen makes it; openPrepared attaches it or discardPrepared removes it.
+struct PreparedFile {
+    std::filesystem::path source; ///< the user's file
+    std::filesystem::path copy;   ///< the working copy
 };
 
 /// The program works on a private working copy of the user's file, attached through the session. The
@@ -81,6 +112,18 @@ public:
     /// refuses (the database that was open stays open), File when the check cannot run. No working copy
     /// is left behind by a failure.
     bool openFile(const std::filesystem::path& path, bool projectOpen);
+    /// openFile's first step: whether `path` exists and, with `projectOpen`, the user agrees to replace the
+    /// project's database.
+    bool mayOpen(const std::filesystem::path& path, bool projectOpen);
+    /// The long part of openFile, safe to run on another thread while this object is used meanwhile: the
+    /// open database is not touched. Raises DbError as openFile does, Stopped when `control` was stopped;
+    /// no copy is left behind then.
+    PreparedFile prepareOpen(const std::filesystem::path& path, const OpenControl& control = {});
+    /// Closes the open database (its unsaved changes are lost) and attaches the prepared copy. Raises
+    /// DbError when the engine refuses it; then no database is open and the copy is gone.
+    void openPrepared(const PreparedFile& file);
+    /// Removes a prepared copy that is not to be opened.
+    void discardPrepared(const PreparedFile& file) noexcept;
     /// Opens `defaultDbPath` when that file exists (true), otherwise starts an empty database (false; an
     /// unreachable non-empty setting is reported through the observer first).
     bool openDefault(const std::string& defaultDbPath);
@@ -99,6 +142,8 @@ public:
     [[nodiscard]] const std::filesystem::path& currentFile() const { return m_currentFile; }
 
 private:
+    /// The next free working-file name, with its owner lock held here; the working path stays as it is.
+    std::filesystem::path reserveWorkingPath();
     /// Moves the owner lock of a working file this object named onto the file itself, now that it exists.
     void adoptWorkingFile(const std::filesystem::path& path);
     /// Checks the user file's working copy `copy`; on refusal removes it, makes `previous` the working

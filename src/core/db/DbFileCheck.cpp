@@ -30,8 +30,8 @@ std::chrono::milliseconds CheckTimeLimit(std::uint64_t bytes, std::chrono::milli
     return base + std::chrono::milliseconds(bytes * MillisecondsPerSecond / CheckBytesPerSecond);
 }
 
-void CheckUserDatabaseFile(const fs::path& file, const DbCheckSettings& settings,
-                           const std::string& password) {
+void CheckUserDatabaseFile(const fs::path& file, const DbCheckSettings& settings, const std::string& password,
+                           const std::atomic<bool>* stop) {
     fs::path checker = settings.checker;
     if (checker.empty())
         checker = app::currentExecutablePath().parent_path() / CheckerProgramName;
@@ -40,7 +40,7 @@ void CheckUserDatabaseFile(const fs::path& file, const DbCheckSettings& settings
         throw DbError(DbErrorKind::File, "The database checker " + checker.string() + " is missing");
     const auto size = fs::file_size(file, ec);
     const auto limit = CheckTimeLimit(ec ? 0 : size, settings.baseTime);
-    const auto outcome = app::RunChild(checker, {fs::absolute(file).string()}, password + "\n", limit);
+    const auto outcome = app::RunChild(checker, {fs::absolute(file).string()}, password + "\n", limit, stop);
     std::string detail = outcome.output.substr(0, MaxDetail);
     while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' '))
         detail.pop_back();
@@ -66,6 +66,8 @@ void CheckUserDatabaseFile(const fs::path& file, const DbCheckSettings& settings
                       "The file is damaged: the database engine did not finish reading it within " +
                           seconds(limit) + " seconds",
                       detail);
+    case End::Stopped:
+        throw DbError(DbErrorKind::Stopped, "The check of the database file was stopped");
     case End::NotStarted:
         break;
     }

@@ -3,6 +3,7 @@
 // crashes or hangs on some damaged files instead of reporting an error, so a separate process of ours
 // (corvane-dbcheck) reads the file first under a time limit.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -32,8 +33,9 @@ inline constexpr std::uint64_t CheckBytesPerSecond = 1024 * 1024;
 /// Reads `file` in a child process (the database `password` goes to it on its standard input). Returns
 /// normally when the engine read it to the end, even when it reported errors (the engine then reports them in
 /// our process too, where they are handled). Raises DbError NotADatabase when the engine crashed on the file
-/// or did not finish within the limit, File when the checker cannot be found or started.
+/// or did not finish within the limit, File when the checker cannot be found or started, Stopped when another
+/// thread set `stop` (the checker is killed then).
 void CheckUserDatabaseFile(const std::filesystem::path& file, const DbCheckSettings& settings,
-                           const std::string& password);
+                           const std::string& password, const std::atomic<bool>* stop = nullptr);
 
 } // namespace corvane::db

@@ -64,6 +64,15 @@ public:
     bool OpenDatabaseFile(const std::filesystem::path& path, bool projectOpen = false) {
         return m_file.openFile(path, projectOpen);
     }
+    /// OpenDatabaseFile in three steps, the long middle one on another thread (see DbFile::prepareOpen).
+    bool MayOpenDatabaseFile(const std::filesystem::path& path, bool projectOpen) {
+        return m_file.mayOpen(path, projectOpen);
+    }
+    PreparedFile PrepareDatabaseFile(const std::filesystem::path& path, const OpenControl& control) {
+        return m_file.prepareOpen(path, control);
+    }
+    void OpenPreparedDatabaseFile(const PreparedFile& file) { m_file.openPrepared(file); }
+    void DiscardPreparedDatabaseFile(const PreparedFile& file) noexcept { m_file.discardPrepared(file); }
     bool OpenDefaultDatabase(const std::string& defaultDbPath) { return m_file.openDefault(defaultDbPath); }
     void DbWriteEmbedded(std::ostream& out) { m_file.writeEmbedded(out); }
     void DbReadEmbedded(std::istream& in, std::uint64_t streamSize) { m_file.readEmbedded(in, streamSize); }

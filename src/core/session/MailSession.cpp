@@ -4,6 +4,7 @@
 #include "app/StringTable.h"
 #include "app/TextId.h"
 #include "charset/CharsetTable.h"
+#include "db/DbError.h"
 #include "mail/HtmlBody.h"
 #include "mail/MainWindowTexts.h"
 #include "mail/ProjectFile.h"
@@ -263,12 +264,34 @@ bool MailSession::openDatabaseFile(const std::filesystem::path& path) {
         if (!m_db->OpenDatabaseFile(path, !m_projectPath.empty()))
             return false;
     } catch (const std::exception& e) {
-        inform(text::ApplicationCaption, e.what());
+        reportDatabaseOpenFailure(e);
         return false;
     }
     m_databasePath = m_db->CurrentFilePath();
     note(MailAction::DatabaseOpened);
     return true;
+}
+
+bool MailSession::mayOpenDatabaseFile(const std::filesystem::path& path) {
+    return m_db->MayOpenDatabaseFile(path, !m_projectPath.empty());
+}
+
+bool MailSession::openPreparedDatabase(const db::PreparedFile& file) {
+    try {
+        m_db->OpenPreparedDatabaseFile(file);
+    } catch (const std::exception& e) {
+        reportDatabaseOpenFailure(e);
+        return false;
+    }
+    m_databasePath = m_db->CurrentFilePath();
+    note(MailAction::DatabaseOpened);
+    return true;
+}
+
+void MailSession::reportDatabaseOpenFailure(const std::exception& failure) {
+    const auto* error = dynamic_cast<const db::DbError*>(&failure);
+    if (!error || error->kind() != db::DbErrorKind::Stopped)
+        inform(text::ApplicationCaption, failure.what());
 }
 
 bool MailSession::saveDatabaseAs(const std::filesystem::path& path) {

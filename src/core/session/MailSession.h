@@ -105,6 +105,13 @@ public:
     /// the mail has a project file). False when it was not opened; a file that is no database is reported
     /// and the database open before stays.
     bool openDatabaseFile(const std::filesystem::path& path);
+    /// openDatabaseFile in three steps for a window that prepares the file on another thread: whether to
+    /// go on (the file exists, the user agreed); the preparation (db::TDbData::PrepareDatabaseFile) whose
+    /// failure goes to reportDatabaseOpenFailure; and the attach of the prepared copy.
+    bool mayOpenDatabaseFile(const std::filesystem::path& path);
+    bool openPreparedDatabase(const db::PreparedFile& file);
+    /// Tells the user why a database file was not opened; nothing when they stopped it themselves.
+    void reportDatabaseOpenFailure(const std::exception& failure);
     /// "Save DataBase File": writes the database to `path`, which becomes the mail's database file.
     /// Failures are reported (false).
     bool saveDatabaseAs(const std::filesystem::path& path);

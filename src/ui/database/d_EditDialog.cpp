@@ -12,6 +12,7 @@
 #include "database/RecordTable.h"
 #include "database/RecordTableModel.h"
 #include "database/WaitCursor.h"
+#include "database/d_OpenDatabaseProgress.h"
 #include "servers/MailboxCommands.h"
 #include "session/MailSession.h"
 
@@ -286,7 +287,7 @@ void d_EditDialog::openDatabaseFile() {
         FileDialog::getOpenFileName(this, UiText(text::OpenDatabaseTitle), UiText(text::DatabaseFileFilter));
     if (path.isEmpty())
         return;
-    m_session.openDatabaseFile(PathFromQ(path));
+    OpenDatabaseFileWithProgress(this, m_session, PathFromQ(path));
     reloadAll(); // whatever came of it, the lists show the database that is open now
 }
 

@@ -2,23 +2,30 @@
 //
 //   build/bin/editor_bench [--records N] [--keep DIR]
 //
-// Opens a database of N records (default 1,000,000) in the main window's session, then measures in the
-// editor window (offscreen): the time until its first rows are drawn, the jump to the last row (scrolled
-// and drawn) and a "containing" filter (applied and drawn), and the peak memory of the whole process.
-// The same queries run through isql-fb (embedded, same file) in the same run, after subtracting isql's own
-// start-up time. The database is made by db_view_bench --populate, which must lie beside this program.
+// Opens a database of N records (default 1,000,000) in the main window's session as "Open DataBase File"
+// does (copy and check on a worker, with its progress window), measuring the whole opening and the
+// longest time the window's event loop was held up meanwhile. Then measures in the editor window
+// (offscreen): the time until its first rows are drawn, the jump to the last row (scrolled and drawn) and
+// a "containing" filter (applied and drawn), and the peak memory of the whole process. The same queries
+// run through isql-fb (embedded, same file) in the same run; its figures are the times isql reports for
+// the statements themselves (best of three runs), without its start-up. The database is made by
+// db_view_bench --populate, which must lie beside this program.
 #include "BenchSupport.h"
 #include "common/MessageBox.h"
 #include "database/RecordTable.h"
 #include "database/d_EditDialog.h"
+#include "database/d_OpenDatabaseProgress.h"
 #include "db/FilterBuilder.h"
 #include "db/RecordRow.h"
 #include "db/TDbData.h"
 #include "main/CCorvaneDlg.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScrollBar>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -86,19 +93,30 @@ int main(int argc, char** argv) {
     ui::MessageBox::setAnswerAllWithDefault(true);
 
     const std::string filter = db::BuildFilterCondition(db::FilterRule::Include, "NAME", "smith");
-    double opened = 0, firstRows = 0, lastRow = 0, filtered = 0;
+    double opened = 0, openBlocked = 0, firstRows = 0, lastRow = 0, filtered = 0;
     int shown = 0, filterCount = 0, visibleRows = 0;
     std::string lastPage; ///< the ids of the view's last page
     int lastDrawn = -1;   ///< the lowest row on screen after the jump
     {
         CCorvaneDlg window;
         window.newMail();
+        // The longest gap between the ticks of a 5 ms timer is the longest time the window was held up.
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
         auto start = Clock::now();
-        if (!window.session().openDatabaseFile(file)) {
+        sinceTick.start();
+        ticker.start(5);
+        if (!ui::OpenDatabaseFileWithProgress(&window, window.session(), file)) {
             std::fprintf(stderr, "editor_bench: the database could not be opened\n");
             return 1;
         }
+        ticker.stop();
+        longestGap = std::max(longestGap, sinceTick.elapsed());
         opened = Seconds(start);
+        openBlocked = static_cast<double>(longestGap) / 1000.0;
 
         start = Clock::now();
         ui::d_EditDialog editor(window.session(), &window);
@@ -130,8 +148,12 @@ int main(int argc, char** argv) {
     }
     const long peak = PeakRssKiB() / 1024;
 
-    const double startup = IsqlSeconds(file, scratch, "select 1 from RDB$DATABASE;");
-    auto isql = [&](const std::string& sql) { return IsqlSeconds(file, scratch, sql) - startup; };
+    auto isql = [&](const std::string& sql) {
+        double best = IsqlStatementSeconds(file, scratch, sql);
+        for (int run = 1; run < 3; ++run)
+            best = std::min(best, IsqlStatementSeconds(file, scratch, sql));
+        return best;
+    };
     const double isqlFirst = isql(firstRowsSql(RootWhere, visibleRows));
     const double isqlLast =
         isql("select " + db::RecordColumns() + " from Mails where ID in (" + lastPage + ");");
@@ -140,7 +162,9 @@ int main(int argc, char** argv) {
     std::printf("\nDatabase editor on %d records (%d shown, %d match the filter, %d rows on screen)\n", count,
                 shown, filterCount, visibleRows);
     std::printf("after the jump the lowest row on screen is %d of %d\n", lastDrawn + 1, shown);
-    std::printf("opening the file in the session (copy, check, attach, select all): %.2fs\n", opened);
+    std::printf("opening the file (copy, check and select all on a worker, then attach): %.2fs, the window "
+                "held up at most %.3fs of it\n",
+                opened, openBlocked);
     std::printf("%-36s %10s %10s %8s\n", "operation", "editor", "isql-fb", "ratio");
     auto row = [](const char* name, double ours, double theirs) {
         std::printf("%-36s %9.4fs %9.4fs %7.2fx\n", name, ours, theirs, theirs > 0 ? ours / theirs : 0.0);
@@ -148,9 +172,9 @@ int main(int argc, char** argv) {
     row("first rows shown (window opened)", firstRows, isqlFirst);
     row("jump to the last row (drawn)", lastRow, isqlLast);
     row("containing filter (applied, drawn)", filtered, isqlFilter);
-    std::printf("isql-fb start-up subtracted: %.3fs; isql reads the view's ids and the rows on screen, the "
-                "last jump the page of %d rows that holds it\n",
-                startup, db::ViewPageRows);
+    std::printf("isql-fb: its own elapsed time of the statements, best of 3; it reads the view's ids and the "
+                "rows on screen, for the jump the page of %d rows that holds the last row\n",
+                db::ViewPageRows);
     std::printf("peak memory of the process: %ld MB (goals: each within 1.5x of isql, under 300 MB)\n", peak);
     if (keep.empty())
         fs::remove_all(scratch);

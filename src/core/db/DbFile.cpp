@@ -331,11 +331,12 @@ PreparedFile DbFile::prepareOpen(const fs::path& path, const OpenControl& contro
     }
     try {
         control.report(OpenStage::Checking, -1);
-        CheckUserDatabaseFile(prepared.copy, m_config.check, m_config.password, control.stop);
+        CheckUserDatabaseFile(prepared.copy, m_config.check, m_config.password, control.stop, true);
         if (control.stopped())
             throw DbError(DbErrorKind::Stopped, "Opening the database file was stopped");
         control.report(OpenStage::Selecting, -1);
-        // Every record selected, in an attachment of its own: the open database is not involved.
+        // Every record selected, in an attachment of its own: the open database is not involved. The
+        // checker has normally done it already; then this only reads.
         detail::engineCall([&] {
             fb::Database db = fb::Database::attach(prepared.copy, m_session.params());
             fb::Transaction tx = fb::Transaction::start(db);

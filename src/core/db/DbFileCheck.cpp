@@ -31,7 +31,7 @@ std::chrono::milliseconds CheckTimeLimit(std::uint64_t bytes, std::chrono::milli
 }
 
 void CheckUserDatabaseFile(const fs::path& file, const DbCheckSettings& settings, const std::string& password,
-                           const std::atomic<bool>* stop) {
+                           const std::atomic<bool>* stop, bool selectAll) {
     fs::path checker = settings.checker;
     if (checker.empty())
         checker = app::currentExecutablePath().parent_path() / CheckerProgramName;
@@ -40,7 +40,11 @@ void CheckUserDatabaseFile(const fs::path& file, const DbCheckSettings& settings
         throw DbError(DbErrorKind::File, "The database checker " + checker.string() + " is missing");
     const auto size = fs::file_size(file, ec);
     const auto limit = CheckTimeLimit(ec ? 0 : size, settings.baseTime);
-    const auto outcome = app::RunChild(checker, {fs::absolute(file).string()}, password + "\n", limit, stop);
+    std::vector<std::string> arguments;
+    if (selectAll)
+        arguments.emplace_back("--select-all");
+    arguments.push_back(fs::absolute(file).string());
+    const auto outcome = app::RunChild(checker, arguments, password + "\n", limit, stop);
     std::string detail = outcome.output.substr(0, MaxDetail);
     while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' '))
         detail.pop_back();

@@ -34,8 +34,10 @@ inline constexpr std::uint64_t CheckBytesPerSecond = 1024 * 1024;
 /// normally when the engine read it to the end, even when it reported errors (the engine then reports them in
 /// our process too, where they are handled). Raises DbError NotADatabase when the engine crashed on the file
 /// or did not finish within the limit, File when the checker cannot be found or started, Stopped when another
-/// thread set `stop` (the checker is killed then).
+/// thread set `stop` (the checker is killed then). With `selectAll` the file is a copy about to be opened:
+/// the checker leaves every recipient selected in it, as opening does.
 void CheckUserDatabaseFile(const std::filesystem::path& file, const DbCheckSettings& settings,
-                           const std::string& password, const std::atomic<bool>* stop = nullptr);
+                           const std::string& password, const std::atomic<bool>* stop = nullptr,
+                           bool selectAll = false);
 
 } // namespace corvane::db

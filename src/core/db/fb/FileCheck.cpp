@@ -97,7 +97,8 @@ std::vector<std::string> ValidateFile(const std::filesystem::path& path, const C
     return lines;
 }
 
-std::vector<std::string> ReadEveryRecord(const std::filesystem::path& path, const ConnectParams& params) {
+std::vector<std::string> ReadEveryRecord(const std::filesystem::path& path, const ConnectParams& params,
+                                         bool keepSelection) {
     std::vector<std::string> problems;
     Database db = Database::attach(path, params);
     TransactionOptions options;
@@ -147,7 +148,7 @@ std::vector<std::string> ReadEveryRecord(const std::filesystem::path& path, cons
         Statement mark(db, tx, "update Mails set Sending = 1 where (Sending <> 1)");
         (void)mark.execute();
     });
-    step("ending the check", [&] { tx.rollback(); });
+    step("ending the check", [&] { keepSelection ? tx.commit() : tx.rollback(); });
     step("detaching", [&] { db.detach(); });
     return problems;
 }

@@ -18,9 +18,12 @@ namespace corvane::db::fb {
                                                     const ConnectParams& params);
 
 /// Attaches `path` and reads every record of every table, walks the primary index of the recipient
-/// table and runs the change an open makes (rolled back). Returns the engine's complaints, one each
-/// (empty when every read succeeded). Throws FbError when the file cannot be attached.
-[[nodiscard]] std::vector<std::string> ReadEveryRecord(const std::filesystem::path& path,
-                                                       const ConnectParams& params);
+/// table and runs the change an open makes: every recipient selected. That change is kept when
+/// `keepSelection` (the copy is about to be opened) and rolled back otherwise; a large rolled-back change
+/// leaves old record versions that slow the next change of those records, so it is kept where it is
+/// wanted. Returns the engine's complaints, one each (empty when every read succeeded). Throws FbError
+/// when the file cannot be attached.
+[[nodiscard]] std::vector<std::string>
+ReadEveryRecord(const std::filesystem::path& path, const ConnectParams& params, bool keepSelection = false);
 
 } // namespace corvane::db::fb

@@ -83,9 +83,20 @@ protected:
                                          0600);
         posix_spawn_file_actions_addopen(&files, 2, (root / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
+        // The signals the tests send act as a user's would, even when this test runs with them ignored
+        // (started in the background by a shell without job control).
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        for (int s : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&defaults, s);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
         pid_t pid = -1;
-        if (::posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) != 0)
+        if (::posix_spawn(&pid, argv[0], &files, &attributes, argv.data(), envp.data()) != 0)
             pid = -1;
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&files);
         return pid;
     }

@@ -8,11 +8,13 @@
 #include "database/d_EditFieldNames.h"
 #include "database/d_FindAndReplace.h"
 #include "database/d_FindDuplicates.h"
+#include "database/d_OpenDatabaseProgress.h"
 #include "db/TDbData.h"
 #include "settings/Settings.h"
 
 #include <QTimer>
 
+#include <fstream>
 #include <iostream>
 #include <optional>
 
@@ -68,13 +70,24 @@ void TourDatabaseForms(QWidget* parent, const std::filesystem::path& stateFolder
         settings.databaseReplace = "齋藤";
         (void)ui::FindAndReplace(parent, data, settings, current);
     });
-    // The progress window while its worker waits for the database this tour holds.
     // The progress window while its worker waits for the database this tour holds; the tour lets go once
     // the picture is taken, so the cancelled run can end.
     shoot("d_AutoGroupProgress", [&] {
         std::optional<db::DbAccess> held(data.access());
         ui::d_AutoGroupProgress progress(data, CityField, parent);
         QTimer::singleShot(HoldDatabaseMs, &progress, [&held] { held.reset(); });
+        progress.exec();
+    });
+    // Opening a file, while a check that takes its time runs; the tour's Cancel stops it.
+    const std::filesystem::path file = stateFolder / "recipients.klb";
+    data.DbSaveAs(file);
+    db::DbConfig slow = config;
+    slow.check.checker = stateFolder / "slow-check.sh";
+    std::ofstream(slow.check.checker) << "#!/bin/sh\nexec sleep 10\n";
+    std::filesystem::permissions(slow.check.checker, std::filesystem::perms::owner_all);
+    db::TDbData opening(slow);
+    shoot("d_OpenDatabaseProgress", [&] {
+        ui::d_OpenDatabaseProgress progress(opening, file, parent);
         progress.exec();
     });
     data.DbDisconnect(true);

@@ -1,7 +1,8 @@
 // The database editor "DataBase Contents" as a user works in it from the main window's "Edit DataBase...",
 // on real database files: Japanese names shown, records dragged into a group, filtered, sorted, selected
-// in bulk, edited in the edit bar, saved as a new file and found there again; and closing without saving
-// leaves the user's file as it was, byte for byte.
+// in bulk, edited in the edit bar, added through the record form, cleaned of repeated names, searched and
+// replaced, saved as a new file and found there again; a file opened with its progress window, or that
+// opening cancelled; and closing without saving leaves the user's file as it was, byte for byte.
 #include "WindowTestSupport.h"
 
 #include "common/FileDialog.h"
@@ -18,15 +19,18 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -148,6 +152,7 @@ private slots:
         test::UseFoldersIn(m_home);
         MessageBox::setAnswerAllWithDefault(true);
     }
+    void init() { (void)MessageBox::takeShownTexts(); } // each test sees only its own boxes
 
     void editsSavedAsANewFileAreAllThere() {
         const fs::path original = writeDatabase("people.klb");
@@ -327,6 +332,86 @@ private slots:
             QCOMPARE(groups->currentItem()->text(), QString("Tokyo"));
             QCOMPARE(window.session().database().GroupIdByName("大阪"), -1);
         });
+    }
+
+    // Added through the record form, filtered through its dialog, cleaned of a repeated name and of a
+    // spelling through the menus' dialogs, saved: the new file holds exactly that.
+    void cleaningThroughTheMenusReachesTheSavedFile() {
+        const fs::path original = writeDatabase("members.klb");
+        const fs::path saved = home() / "members-clean.klb";
+        CCorvaneDlg window;
+        window.show();
+        window.newMail();
+        inEditor(window, original, [&](ui::d_EditDialog* editor) {
+            auto* table = Child<ui::RecordTable>(editor, "recordList");
+            QAbstractItemModel& model = *table->model();
+
+            // two people through the form: "Add Another" (the default button), then "Done"
+            WhenShown("AddR", [](QWidget* form) {
+                Type(Child<QLineEdit>(form, "field1"), "jiro@example.jp");
+                Type(Child<QLineEdit>(form, "field2"), "山田 次郎");
+                QTest::keyClick(Child<QLineEdit>(form, "field2"), Qt::Key_Return);
+                Type(Child<QLineEdit>(form, "field1"), "hanako2@example.jp");
+                Type(Child<QLineEdit>(form, "field2"), "佐藤 花子");
+                test::Click(form, "doneButton");
+            });
+            Child<QAction>(editor, "actionAddRecord")->trigger();
+            QCOMPARE(model.rowCount(), 7);
+
+            // the names that contain 山田, through the filter dialog
+            WhenShown("d_DataFiltering", [](QWidget* dialog) {
+                QTest::keyClick(Child<QComboBox>(dialog, "item1"), Qt::Key_Down); // "Name"
+                auto* text = Child<QComboBox>(dialog, "text1")->lineEdit();
+                text->setFocus();
+                text->selectAll();
+                Type(text, "山田");
+                test::Click(dialog, "includeRule");
+                test::Click(dialog, "okButton");
+            });
+            Child<QAction>(editor, "actionFilteringOn")->trigger();
+            QCOMPARE(model.rowCount(), 2);
+            QCOMPARE(RowOf(model, 3, "鈴木 一郎"), -1);
+            Child<QAction>(editor, "actionFilteringOff")->trigger();
+            QCOMPARE(model.rowCount(), 7);
+
+            // 佐藤 花子 twice: found from the name column, one of them deleted
+            clickCell(table, 0, 3);
+            WhenShown("d_FindDuplicates", [](QWidget* dialog) {
+                auto* list = Child<QTableView>(dialog, "recordsList");
+                QCOMPARE(list->model()->rowCount(), 2);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualRect(list->model()->index(1, 1)).center());
+                test::Click(dialog, "deleteButton");
+                QCOMPARE(list->model()->rowCount(), 0);
+                test::Click(dialog, "cancelButton");
+            });
+            Child<QAction>(editor, "actionFindDuplicates")->trigger();
+            QCOMPARE(model.rowCount(), 6);
+
+            // 山田 written 山本 everywhere through Search and Replace
+            WhenShown("d_FindAndReplace", [](QWidget* dialog) {
+                Type(Child<QLineEdit>(dialog, "findText"), "山田");
+                Type(Child<QLineEdit>(dialog, "replaceText"), "山本");
+                test::Click(dialog, "replaceAllButton");
+                QCOMPARE(MessageBox::takeShownTexts(), QStringList{"All replacements were implemented."});
+                test::Click(dialog, "doneButton");
+            });
+            Child<QAction>(editor, "actionSearchReplace")->trigger();
+            QVERIFY(RowOf(model, 3, "山本 太郎") >= 0);
+
+            ui::FileDialog::setNextFileName(QString::fromStdString(saved.string()));
+            Child<QAction>(editor, "actionSaveDatabaseFile")->trigger();
+        });
+
+        db::TDbData data(dbConfig());
+        QVERIFY(data.OpenDatabaseFile(saved));
+        data.Refresh();
+        std::multiset<std::string> names;
+        for (int p = 0; p < data.View().count(); ++p)
+            names.insert(data.View().row(p).fields[1]);
+        QCOMPARE(names, (std::multiset<std::string>{"山本 太郎", "佐藤 花子", "鈴木 一郎", "高橋 ゆき",
+                                                    "Ken Smith", "山本 次郎"}));
+        data.DbDisconnect(true);
     }
 
     void closingWithoutSavingLeavesTheFileAsItWas() {

@@ -272,6 +272,48 @@ private slots:
         QVERIFY(Bytes(original) == before); // saving to a new file leaves the one opened as it was
     }
 
+    // Without a mouse: two records marked with Shift+Down, the list's menu opened with Shift+F10, and
+    // "Add to Group" > "Tokyo" chosen with the arrow keys do what a drag onto the group does.
+    void recordsGoIntoAGroupByKeyboard() {
+        const fs::path file = writeDatabase("keyboard.klb");
+        CCorvaneDlg window;
+        window.show();
+        window.newMail();
+        inEditor(window, file, [&](ui::d_EditDialog* editor) {
+            auto* table = Child<ui::RecordTable>(editor, "recordList");
+            auto* groups = Child<ui::GroupList>(editor, "groupList");
+            table->setFocus();
+            table->setCurrentIndex(table->model()->index(0, 3));
+            QTest::keyClick(table, Qt::Key_Down, Qt::ShiftModifier);
+            QCOMPARE(table->selectedRowCount(), 2);
+            // keys for each menu as it opens: the list's menu, then its "Add to Group" submenu
+            QStringList opened;
+            int polls = 0;
+            std::function<void(int)> drive = [&](int step) {
+                QTimer::singleShot(20, editor, [&, step] {
+                    QWidget* popup = QApplication::activePopupWidget();
+                    if (!popup || (step == 1 && popup->objectName() != "addToGroupMenu"))
+                        return ++polls < 200 ? drive(step) : void();
+                    opened << popup->objectName();
+                    if (step == 0) {
+                        QTest::keyClick(popup, Qt::Key_Down); // "Add to Group"
+                        QTest::keyClick(popup, Qt::Key_Right);
+                        drive(1);
+                    } else {
+                        QTest::keyClick(popup, Qt::Key_Return); // its first entry
+                    }
+                });
+            };
+            drive(0);
+            QTest::keyClick(table, Qt::Key_F10, Qt::ShiftModifier);
+            QCOMPARE(opened, (QStringList{"recordMenu", "addToGroupMenu"}));
+            QCOMPARE(groups->currentItem()->text(), QString("Tokyo"));
+            QCOMPARE(table->model()->rowCount(), 2);
+            QVERIFY(RowOf(*table->model(), 3, "山田 太郎") >= 0);
+            QVERIFY(RowOf(*table->model(), 3, "佐藤 花子") >= 0);
+        });
+    }
+
     void groupCommandsRefuseTheFixedEntries() {
         const fs::path file = writeDatabase("groups.klb");
         CCorvaneDlg window;

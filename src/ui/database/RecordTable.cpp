@@ -5,6 +5,7 @@
 #include <QDrag>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 
 #include <algorithm>
 
@@ -69,6 +70,16 @@ void RecordTable::startDrag(Qt::DropActions supportedActions) {
     const bool several = ranges.size() > 1 || ranges.front().first != ranges.front().second;
     drag->setPixmap(QIcon::fromTheme(several ? "edit-copy" : "text-x-generic").pixmap(DragIconSize));
     drag->exec(supportedActions, Qt::CopyAction);
+}
+
+void RecordTable::keyPressEvent(QKeyEvent* event) {
+    const bool menuKey = event->key() == Qt::Key_Menu ||
+                         (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if (menuKey && contextMenuPolicy() == Qt::CustomContextMenu) {
+        emit customContextMenuRequested(visualRect(currentIndex()).center());
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 } // namespace corvane::ui

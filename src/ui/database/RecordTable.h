@@ -25,6 +25,8 @@ public:
 protected:
     /// Drags the ids of the selected rows (without listing every selected cell).
     void startDrag(Qt::DropActions supportedActions) override;
+    /// The menu key and Shift+F10 ask for the context menu at the current cell.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace corvane::ui

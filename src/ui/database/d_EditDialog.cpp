@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -150,6 +151,8 @@ void d_EditDialog::connectLists() {
     connect(m_groups, &GroupList::renamed, m_groupCommands, &GroupCommands::rename, Qt::QueuedConnection);
     connect(m_groupCommands, &GroupCommands::refillNeeded, this, &d_EditDialog::reloadAll);
     connect(m_groups, &GroupList::deletePressed, m_groupCommands, &GroupCommands::removeChosen);
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_table, &QWidget::customContextMenuRequested, this, &d_EditDialog::showRecordMenu);
     connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &d_EditDialog::currentCellChanged);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -280,6 +283,32 @@ void d_EditDialog::applyFilter(const std::vector<std::string>& conditions, bool 
     m_filterOn = !m_data.FilterCondition().empty();
     m_model->setFilterOn(m_filterOn);
     refreshRecords();
+}
+
+void d_EditDialog::showRecordMenu(const QPoint& position) {
+    constexpr int AllRecordsEntry = 0; // no group to add to
+    auto ranges = m_table->selectedRowRanges();
+    if (ranges.empty() && m_table->currentIndex().isValid())
+        ranges.emplace_back(m_table->currentIndex().row(), m_table->currentIndex().row());
+    QMenu menu(this);
+    menu.setObjectName("recordMenu");
+    QMenu* groups = menu.addMenu(tr("Add to &Group"));
+    groups->setObjectName("addToGroupMenu");
+    const int chosen = m_groups->currentEntry();
+    for (int row = 0; row < m_groups->count(); ++row) {
+        const QListWidgetItem* entry = m_groups->item(row);
+        const int target = entry->data(Qt::UserRole).toInt();
+        if (target == AllRecordsEntry || target == chosen)
+            continue;
+        QAction* add = groups->addAction(entry->text());
+        connect(add, &QAction::triggered, this,
+                [this, target, ranges] { m_groupCommands->drop(target, m_model->idsOf(ranges)); });
+    }
+    groups->setEnabled(!ranges.empty() && !groups->isEmpty());
+    menu.addSeparator();
+    for (const char* name : {"actionAddRecord", "actionDeleteRecordFromGroup", "actionDeleteRecord"})
+        menu.addAction(m_menus->action(name));
+    menu.exec(m_table->viewport()->mapToGlobal(position));
 }
 
 void d_EditDialog::openDatabaseFile() {

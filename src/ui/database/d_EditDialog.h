@@ -69,6 +69,10 @@ private:
     void sortCurrentColumn(bool ascending);
     void setDisplayMode(db::DisplayMode mode);
     void checkMailbox(bool returnedMail);
+    /// The records list's context menu at `position` (viewport coordinates): "Add to Group" with every
+    /// group entry the selected records can go to (the keyboard's way to what a drag does) and the record
+    /// commands.
+    void showRecordMenu(const QPoint& position);
 
     session::MailSession& m_session;
     db::TDbData& m_data;

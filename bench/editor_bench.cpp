@@ -14,7 +14,6 @@
 #include "common/MessageBox.h"
 #include "database/RecordTable.h"
 #include "database/d_EditDialog.h"
-#include "database/d_OpenDatabaseProgress.h"
 #include "db/FilterBuilder.h"
 #include "db/RecordRow.h"
 #include "db/TDbData.h"
@@ -109,7 +108,7 @@ int main(int argc, char** argv) {
         auto start = Clock::now();
         sinceTick.start();
         ticker.start(5);
-        if (!ui::OpenDatabaseFileWithProgress(&window, window.session(), file)) {
+        if (!window.session().openDatabaseFile(file)) { // with the window's progress window
             std::fprintf(stderr, "editor_bench: the database could not be opened\n");
             return 1;
         }

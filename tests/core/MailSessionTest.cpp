@@ -4,6 +4,7 @@
 #include "app/FolderHelpers.h"
 #include "app/StringTable.h"
 #include "app/TextId.h"
+#include "db/DbError.h"
 #include "mail/TemplateFile.h"
 #include "settings/CIniFile.h"
 #include "transmit/RunJournal.h"
@@ -84,6 +85,19 @@ protected:
         db::RecordFields fields;
         fields[0] = address;
         return session.database().InsertRecord(fields);
+    }
+    /// A database file people.klb holding one@example.com, made the default database in the settings.
+    fs::path makeDefaultDatabase() {
+        const fs::path userDb = root / "people.klb";
+        {
+            auto first = start();
+            insert(*first, "one@example.com");
+            first->database().DbSaveAs(userDb);
+        }
+        settings::CIniFile ini(folders.settingsFile());
+        EXPECT_TRUE(ini.SetText("SETUP", "DefaultDBPath", userDb.string()));
+        EXPECT_TRUE(ini.Save());
+        return userDb;
     }
 };
 
@@ -231,15 +245,7 @@ TEST_F(MailSessionTest, DeletingAttachmentsRemovesOneEntryPerSelectedLine) {
 }
 
 TEST_F(MailSessionTest, DefaultDatabaseCommandDecidesWhatTheNextNewMailOpens) {
-    const fs::path userDb = root / "people.klb";
-    {
-        auto first = start();
-        insert(*first, "one@example.com");
-        first->database().DbSaveAs(userDb);
-    }
-    settings::CIniFile ini(folders.settingsFile());
-    ASSERT_TRUE(ini.SetText("SETUP", "DefaultDBPath", userDb.string()));
-    ASSERT_TRUE(ini.Save());
+    const fs::path userDb = makeDefaultDatabase();
 
     auto session = start();
     EXPECT_TRUE(session->defaultDatabaseChecked());
@@ -265,6 +271,38 @@ TEST_F(MailSessionTest, DefaultDatabaseTheEngineRefusesStillGivesADatabase) {
     EXPECT_FALSE(prompts.told.empty()) << "the refusal is reported";
     EXPECT_TRUE(session->database().Ready());
     EXPECT_EQ(session->database().CountRecords(), 0);
+}
+
+// The window prepares database files with progress and Cancel: the default database of a new mail and
+// "Open DataBase File" both go through it; a stop says nothing and leaves a database open.
+TEST_F(MailSessionTest, DatabaseFilesGoThroughThePreparerAndAStopLeavesADatabase) {
+    const fs::path userDb = makeDefaultDatabase();
+    MailSession session(folders, prompts);
+    std::vector<fs::path> prepared;
+    bool stop = true;
+    session.setDatabasePreparer([&](const fs::path& path) {
+        prepared.push_back(path);
+        if (stop)
+            throw db::DbError(db::DbErrorKind::Stopped, "stopped");
+        return session.database().PrepareDatabaseFile(path, {});
+    });
+    prompts.told.clear();
+    ASSERT_TRUE(session.newMail());
+    EXPECT_EQ(prepared, std::vector<fs::path>{userDb});
+    EXPECT_TRUE(prompts.told.empty()) << "a stop says nothing";
+    EXPECT_TRUE(session.database().Ready());
+    EXPECT_EQ(session.database().CountRecords(), 0);
+    EXPECT_TRUE(session.databasePath().empty());
+
+    insert(session, "kept@example.com");
+    EXPECT_FALSE(session.openDatabaseFile(userDb));
+    EXPECT_TRUE(session.database().AddressExists("kept@example.com")) << "a stopped open keeps the database";
+    stop = false;
+    EXPECT_TRUE(session.openDatabaseFile(userDb));
+    EXPECT_EQ(prepared.size(), 3u);
+    EXPECT_EQ(session.databasePath(), userDb);
+    EXPECT_TRUE(session.database().AddressExists("one@example.com"));
+    EXPECT_TRUE(prompts.told.empty());
 }
 
 TEST_F(MailSessionTest, CloseWritesTheSettingsAndLeavesNoWorkingFiles) {

@@ -51,7 +51,9 @@ std::string WithDetail(const mail::MailFileResult& result) {
 MailSession::MailSession(app::Folders folders, SessionPrompts& prompts, db::DbObserver* observer)
     : m_folders(std::move(folders)), m_prompts(prompts),
       m_settings(settings::LoadSettings(m_folders.settingsFile())),
-      m_db(std::make_unique<db::TDbData>(DbConfigFor(m_folders, m_settings), observer)) {
+      m_db(std::make_unique<db::TDbData>(DbConfigFor(m_folders, m_settings), observer)),
+      m_prepareDatabase(
+          [this](const std::filesystem::path& path) { return m_db->PrepareDatabaseFile(path, {}); }) {
     app::EnsureWorkFolders(m_folders);
 }
 
@@ -129,11 +131,19 @@ bool MailSession::newMail() {
     m_defaultDatabaseChecked = false;
     // The captions of the database a new mail opens name its recipient field, so the database comes first.
     try {
-        m_defaultDatabaseChecked = m_db->OpenDefaultDatabase(m_settings.defaultDbPath);
+        const std::filesystem::path defaultDb = m_settings.defaultDbPath;
+        std::error_code ec;
+        if (!defaultDb.empty() && std::filesystem::exists(defaultDb, ec)) {
+            m_db->OpenPreparedDatabaseFile(m_prepareDatabase(defaultDb));
+            m_defaultDatabaseChecked = true;
+        } else {
+            m_defaultDatabaseChecked = m_db->OpenDefaultDatabase(m_settings.defaultDbPath); // says it is gone
+        }
         m_databasePath = m_db->CurrentFilePath();
     } catch (const std::exception& e) {
-        // A default database the engine refuses must not leave the mail without any database.
-        inform(text::ApplicationCaption, e.what());
+        // A default database the engine refuses, or whose opening the user stopped, must not leave the
+        // mail without any database: it starts with an empty one.
+        reportDatabaseOpenFailure(e);
         try {
             m_db->OpenDefaultDatabase({});
         } catch (const std::exception& again) {
@@ -261,24 +271,9 @@ void MailSession::deleteHtmlBody() {
 
 bool MailSession::openDatabaseFile(const std::filesystem::path& path) {
     try {
-        if (!m_db->OpenDatabaseFile(path, !m_projectPath.empty()))
+        if (!m_db->MayOpenDatabaseFile(path, !m_projectPath.empty()))
             return false;
-    } catch (const std::exception& e) {
-        reportDatabaseOpenFailure(e);
-        return false;
-    }
-    m_databasePath = m_db->CurrentFilePath();
-    note(MailAction::DatabaseOpened);
-    return true;
-}
-
-bool MailSession::mayOpenDatabaseFile(const std::filesystem::path& path) {
-    return m_db->MayOpenDatabaseFile(path, !m_projectPath.empty());
-}
-
-bool MailSession::openPreparedDatabase(const db::PreparedFile& file) {
-    try {
-        m_db->OpenPreparedDatabaseFile(file);
+        m_db->OpenPreparedDatabaseFile(m_prepareDatabase(path));
     } catch (const std::exception& e) {
         reportDatabaseOpenFailure(e);
         return false;

@@ -11,6 +11,7 @@
 #include "transmit/SendRequest.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,13 +106,12 @@ public:
     /// the mail has a project file). False when it was not opened; a file that is no database is reported
     /// and the database open before stays.
     bool openDatabaseFile(const std::filesystem::path& path);
-    /// openDatabaseFile in three steps for a window that prepares the file on another thread: whether to
-    /// go on (the file exists, the user agreed); the preparation (db::TDbData::PrepareDatabaseFile) whose
-    /// failure goes to reportDatabaseOpenFailure; and the attach of the prepared copy.
-    bool mayOpenDatabaseFile(const std::filesystem::path& path);
-    bool openPreparedDatabase(const db::PreparedFile& file);
-    /// Tells the user why a database file was not opened; nothing when they stopped it themselves.
-    void reportDatabaseOpenFailure(const std::exception& failure);
+    /// Prepares a user's database file for opening (db::TDbData::PrepareDatabaseFile) and raises what that
+    /// raises; DbErrorKind::Stopped when the user stopped it.
+    using DatabasePreparer = std::function<db::PreparedFile(const std::filesystem::path& path)>;
+    /// How user database files are prepared, by "Open DataBase File" and by a new mail's default database:
+    /// at once by default; a window prepares them on a worker with progress and Cancel.
+    void setDatabasePreparer(DatabasePreparer preparer) { m_prepareDatabase = std::move(preparer); }
     /// "Save DataBase File": writes the database to `path`, which becomes the mail's database file.
     /// Failures are reported (false).
     bool saveDatabaseAs(const std::filesystem::path& path);
@@ -141,6 +141,8 @@ public:
     bool close(const std::string& mainFormPlacement);
 
 private:
+    /// Tells the user why a database file was not opened; nothing when they stopped it themselves.
+    void reportDatabaseOpenFailure(const std::exception& failure);
     void inform(int captionId, const std::string& text);
     /// After a save to `path`: retires the run journal of that file, whose results the file now holds.
     void retireRunJournal(const std::filesystem::path& path);
@@ -155,6 +157,7 @@ private:
     std::filesystem::path m_databasePath;
     bool m_modified = false;
     bool m_defaultDatabaseChecked = false;
+    DatabasePreparer m_prepareDatabase;
 };
 
 } // namespace corvane::session

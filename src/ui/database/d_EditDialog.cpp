@@ -12,7 +12,6 @@
 #include "database/RecordTable.h"
 #include "database/RecordTableModel.h"
 #include "database/WaitCursor.h"
-#include "database/d_OpenDatabaseProgress.h"
 #include "servers/MailboxCommands.h"
 #include "session/MailSession.h"
 
@@ -316,7 +315,7 @@ void d_EditDialog::openDatabaseFile() {
         FileDialog::getOpenFileName(this, UiText(text::OpenDatabaseTitle), UiText(text::DatabaseFileFilter));
     if (path.isEmpty())
         return;
-    OpenDatabaseFileWithProgress(this, m_session, PathFromQ(path));
+    m_session.openDatabaseFile(PathFromQ(path)); // prepared with the progress window (see CCorvaneDlg)
     reloadAll(); // whatever came of it, the lists show the database that is open now
 }
 

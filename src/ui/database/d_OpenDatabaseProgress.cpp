@@ -1,8 +1,8 @@
 #include "database/d_OpenDatabaseProgress.h"
 
 #include "common/UiText.h"
+#include "db/DbError.h"
 #include "db/TDbData.h"
-#include "session/MailSession.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -79,21 +79,14 @@ void d_OpenDatabaseProgress::workEnded() {
         QDialog::reject();
 }
 
-bool OpenDatabaseFileWithProgress(QWidget* parent, session::MailSession& session,
-                                  const std::filesystem::path& path) {
-    if (!session.mayOpenDatabaseFile(path))
-        return false;
-    d_OpenDatabaseProgress progress(session.database(), path, parent);
+db::PreparedFile PrepareDatabaseFileWithProgress(QWidget* parent, db::TDbData& data,
+                                                 const std::filesystem::path& path) {
+    d_OpenDatabaseProgress progress(data, path, parent);
     if (progress.exec() == QDialog::Accepted && progress.prepared())
-        return session.openPreparedDatabase(*progress.prepared());
-    if (const std::exception_ptr failure = progress.failure()) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-            session.reportDatabaseOpenFailure(e);
-        }
-    }
-    return false;
+        return *progress.prepared(); // the copy is the caller's now: an accepted window leaves it
+    if (progress.failure())
+        std::rethrow_exception(progress.failure());
+    throw db::DbError(db::DbErrorKind::Stopped, "Opening the database file was stopped");
 }
 
 } // namespace corvane::ui

@@ -12,9 +12,6 @@
 namespace corvane::db {
 class TDbData;
 }
-namespace corvane::session {
-class MailSession;
-}
 
 namespace corvane::ui {
 
@@ -50,10 +47,10 @@ private:
     std::exception_ptr m_failure;
 };
 
-/// "Open DataBase File" with the progress window: asks first where the session says so, prepares the file
-/// with progress and Cancel, then opens it in the session. A refusal is shown; a stop shows nothing. True
-/// when the file is open.
-bool OpenDatabaseFileWithProgress(QWidget* parent, session::MailSession& session,
-                                  const std::filesystem::path& path);
+/// Prepares `path` for opening in `data` with the progress window (owned by `parent`) and returns the
+/// prepared copy; raises what the preparation raised, DbErrorKind::Stopped after Cancel. The session's
+/// database preparer in the window program (see session::MailSession::setDatabasePreparer).
+db::PreparedFile PrepareDatabaseFileWithProgress(QWidget* parent, db::TDbData& data,
+                                                 const std::filesystem::path& path);
 
 } // namespace corvane::ui

@@ -6,6 +6,7 @@
 #include "common/SavedPlacement.h"
 #include "common/UiText.h"
 #include "common/d_log.h"
+#include "database/d_OpenDatabaseProgress.h"
 #include "main/EditCommands.h"
 #include "main/MailCommands.h"
 #include "main/MailPanel.h"
@@ -63,6 +64,11 @@ QStringList localFiles(const QMimeData* data) {
 CCorvaneDlg::CCorvaneDlg(QWidget* parent) : QMainWindow(parent) {
     setObjectName("MainForm");
     m_session = std::make_unique<session::MailSession>(processFolders(), m_prompts, &m_prompts);
+    // Database files are copied and checked on a worker, under a progress window over the window in front.
+    m_session->setDatabasePreparer([this](const std::filesystem::path& path) {
+        QWidget* front = QApplication::activeModalWidget();
+        return PrepareDatabaseFileWithProgress(front ? front : this, m_session->database(), path);
+    });
     m_panel = new MailPanel(this);
     setCentralWidget(m_panel);
     m_menus = new MainMenus(this);

@@ -90,11 +90,11 @@ void EditorMenus::buildEditMenu(QMenu* menu) {
     add(menu, "actionFindDuplicates", tr("Find Du&plicate Data"));
     add(menu, "actionDeleteAllDuplicates", tr("Delete All Duplicate Data"));
     add(menu, "actionCheckMailAddresses", tr("Check &Mail Adresses"));
-    add(menu, "actionDeleteInvalidAddresses", tr("Delete All Invalid Addresses Automatically"));
+    add(menu, "actionDeleteInvalidAddresses", tr("Delete All In&valid Addresses Automatically"));
     add(menu, "actionAutoGroup", tr("Aut&o Group..."));
     menu->addSeparator();
-    add(menu, "actionCheckUnsubscribeEmails", tr("Check for &Unsubscribe Emails"));
-    add(menu, "actionCheckReturnedEmails", tr("Check for Retur&ned Emails"));
+    add(menu, "actionCheckUnsubscribeEmails", tr("Check for Unsu&bscribe Emails"));
+    add(menu, "actionCheckReturnedEmails", tr("Chec&k for Returned Emails"));
 }
 
 void EditorMenus::buildDisplayMenu(QMenu* menu) {

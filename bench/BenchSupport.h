@@ -11,8 +11,10 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace corvane::bench {
 
@@ -52,6 +54,59 @@ inline long CurrentRssKiB() {
             return std::atol(line.c_str() + 6);
     }
     return 0;
+}
+
+/// A benchmark on a large database file: its arguments "[--records N] [--keep DIR]", the scratch folder
+/// (DIR, or a temporary folder the benchmark removes at its end) and the database file "bench.klb" in it.
+struct LargeDatabase {
+    int count = 1000000;
+    std::filesystem::path keep;
+    std::filesystem::path scratch;
+    std::filesystem::path file;
+    /// Removes the scratch folder unless it was given with --keep.
+    void removeScratch() const {
+        if (keep.empty())
+            std::filesystem::remove_all(scratch);
+    }
+};
+
+/// Reads the arguments of `program`, makes the scratch folder and, unless it is there already, the database
+/// of `count` records, through db_view_bench --populate beside this program (a process of its own, so that
+/// the peak memory of the benchmark is its own). Nothing (after saying why) on wrong arguments or when the
+/// database could not be made.
+inline std::optional<LargeDatabase> OpenLargeDatabase(int argc, char** argv, const std::string& program) {
+    LargeDatabase bench;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--records" && i + 1 < argc) {
+            bench.count = std::atoi(argv[++i]);
+        } else if (a == "--keep" && i + 1 < argc) {
+            bench.keep = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: %s [--records N] [--keep DIR]\n", program.c_str());
+            return std::nullopt;
+        }
+    }
+    bench.scratch = bench.keep.empty() ? std::filesystem::temp_directory_path() /
+                                             ("corvane-" + program + "-" + std::to_string(getpid()))
+                                       : bench.keep;
+    std::filesystem::create_directories(bench.scratch);
+    bench.file = bench.scratch / "bench.klb";
+    if (std::filesystem::exists(bench.file))
+        return bench;
+    std::printf("Populating %d records...\n", bench.count);
+    std::fflush(stdout);
+    const auto start = Clock::now();
+    const std::filesystem::path populate =
+        std::filesystem::canonical("/proc/self/exe").parent_path() / "db_view_bench";
+    const std::string command =
+        "'" + populate.string() + "' --populate '" + bench.file.string() + "' " + std::to_string(bench.count);
+    if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "%s: the database could not be made\n", program.c_str());
+        return std::nullopt;
+    }
+    std::printf("  done in %.1f s\n", Seconds(start));
+    return bench;
 }
 
 /// Wall seconds of Firebird's isql-fb running `sql` on the database `file` (embedded; output discarded);

@@ -34,32 +34,11 @@ double childCpuSeconds() {
 } // namespace
 
 int main(int argc, char** argv) {
-    int count = 1000000;
-    fs::path keep;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--records" && i + 1 < argc) {
-            count = std::atoi(argv[++i]);
-        } else if (a == "--keep" && i + 1 < argc) {
-            keep = argv[++i];
-        } else {
-            std::fprintf(stderr, "usage: db_check_bench [--records N] [--keep DIR]\n");
-            return 2;
-        }
-    }
-    const fs::path scratch =
-        keep.empty() ? fs::temp_directory_path() / ("corvane-check-bench-" + std::to_string(getpid())) : keep;
-    fs::create_directories(scratch);
-    const fs::path file = scratch / "bench.klb";
-    if (!fs::exists(file)) {
-        std::printf("Populating %d records...\n", count);
-        std::fflush(stdout);
-        const std::string command =
-            "'" + (fs::canonical("/proc/self/exe").parent_path() / "db_view_bench").string() +
-            "' --populate '" + file.string() + "' " + std::to_string(count);
-        if (std::system(command.c_str()) != 0)
-            return 1;
-    }
+    const auto bench = OpenLargeDatabase(argc, argv, "db_check_bench");
+    if (!bench)
+        return 2;
+    const fs::path& scratch = bench->scratch;
+    const fs::path& file = bench->file;
     db::DbConfig config;
     config.stateFolder = scratch / "state";
     config.lockFolder = scratch / "lock";
@@ -98,7 +77,6 @@ int main(int argc, char** argv) {
     std::printf("Open with the check (copy ... mark): %7.2f s wall\n", open);
     std::printf("Open without the check (difference): %7.2f s wall; the check adds %.0f %%\n", open - check,
                 open > check ? 100.0 * check / (open - check) : 0.0);
-    if (keep.empty())
-        fs::remove_all(scratch);
+    bench->removeScratch();
     return 0;
 }

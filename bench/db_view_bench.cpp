@@ -150,36 +150,14 @@ Jumps measureJumps(db::RecordView& view) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int count = 1000000;
-    fs::path keep;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--records" && i + 1 < argc)
-            count = std::atoi(argv[++i]);
-        else if (a == "--keep" && i + 1 < argc)
-            keep = argv[++i];
-        else if (a == "--populate" && i + 2 < argc)
-            return populate(argv[i + 1], std::atoi(argv[i + 2]));
-        else {
-            std::fprintf(stderr, "usage: db_view_bench [--records N] [--keep DIR]\n");
-            return 2;
-        }
-    }
-    const fs::path scratch =
-        keep.empty() ? fs::temp_directory_path() / ("corvane-bench-" + std::to_string(getpid())) : keep;
-    fs::create_directories(scratch);
-    const fs::path file = scratch / "bench.klb";
-    if (!fs::exists(file)) {
-        std::printf("Populating %d records...\n", count);
-        std::fflush(stdout);
-        auto start = Clock::now();
-        // A separate process, so that the peak memory below is that of the view work alone.
-        std::string command = "'" + fs::canonical("/proc/self/exe").string() + "' --populate '" +
-                              file.string() + "' " + std::to_string(count);
-        if (std::system(command.c_str()) != 0)
-            return 1;
-        std::printf("  done in %.1f s\n", Seconds(start));
-    }
+    if (argc == 4 && std::string(argv[1]) == "--populate") // the other benchmarks' way to a database
+        return populate(argv[2], std::atoi(argv[3]));
+    const auto bench = OpenLargeDatabase(argc, argv, "db_view_bench");
+    if (!bench)
+        return 2;
+    const int count = bench->count;
+    const fs::path& scratch = bench->scratch;
+    const fs::path& file = bench->file;
 
     const std::string rootWhere =
         " where (ID not in (select IDMail from GROUP_MAIL where IDGroup = 2147483646 OR "
@@ -256,7 +234,6 @@ int main(int argc, char** argv) {
     std::printf("peak memory of the view work: %ld MB (goals: under 200 MB; each jump under 50 ms; the "
                 "rest within 1.5x of isql)\n",
                 peak);
-    if (keep.empty())
-        fs::remove_all(scratch);
+    bench->removeScratch();
     return 0;
 }

@@ -51,35 +51,12 @@ std::string firstRowsSql(const std::string& where, int rows) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int count = 1000000;
-    fs::path keep;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--records" && i + 1 < argc)
-            count = std::atoi(argv[++i]);
-        else if (a == "--keep" && i + 1 < argc)
-            keep = argv[++i];
-        else {
-            std::fprintf(stderr, "usage: editor_bench [--records N] [--keep DIR]\n");
-            return 2;
-        }
-    }
-    const fs::path scratch =
-        keep.empty() ? fs::temp_directory_path() / ("corvane-editor-bench-" + std::to_string(getpid()))
-                     : keep;
-    fs::create_directories(scratch);
-    const fs::path file = scratch / "bench.klb";
-    if (!fs::exists(file)) {
-        std::printf("Populating %d records...\n", count);
-        std::fflush(stdout);
-        const auto start = Clock::now();
-        const fs::path populate = fs::canonical("/proc/self/exe").parent_path() / "db_view_bench";
-        const std::string command =
-            "'" + populate.string() + "' --populate '" + file.string() + "' " + std::to_string(count);
-        if (std::system(command.c_str()) != 0)
-            return 1;
-        std::printf("  done in %.1f s\n", Seconds(start));
-    }
+    const auto bench = OpenLargeDatabase(argc, argv, "editor_bench");
+    if (!bench)
+        return 2;
+    const int count = bench->count;
+    const fs::path& scratch = bench->scratch;
+    const fs::path& file = bench->file;
     ::setenv("APPDATA", (scratch / "data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
     ::setenv("XDG_STATE_HOME", (scratch / "state").c_str(), 1);
@@ -175,7 +152,6 @@ int main(int argc, char** argv) {
                 "rows on screen, for the jump the page of %d rows that holds the last row\n",
                 db::ViewPageRows);
     std::printf("peak memory of the process: %ld MB (goals: each within 1.5x of isql, under 300 MB)\n", peak);
-    if (keep.empty())
-        fs::remove_all(scratch);
+    bench->removeScratch();
     return 0;
 }

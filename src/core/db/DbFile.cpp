@@ -31,13 +31,9 @@ namespace {
 constexpr int DefaultStringSize = 100;
 constexpr std::uint64_t MaxEmbeddedBytes = 0xFFFFFFFFu; ///< the block's length field has 32 bits
 
-void copyPrivately(const fs::path& source, const fs::path& target) {
-    fs::copy_file(source, target, fs::copy_options::overwrite_existing);
-    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
-}
-
-/// copyPrivately in steps that report their progress and end early when `control` is stopped.
-void copyPrivately(const fs::path& source, const fs::path& target, const OpenControl& control) {
+/// Copies `source` to `target`, readable by the owner only, in steps that report their progress and end
+/// early when `control` is stopped.
+void copyPrivately(const fs::path& source, const fs::path& target, const OpenControl& control = {}) {
     auto failed = [&](const char* what) {
         return fs::filesystem_error(what, source, target, std::error_code(errno, std::generic_category()));
     };
@@ -45,9 +41,11 @@ void copyPrivately(const fs::path& source, const fs::path& target, const OpenCon
     if (in < 0)
         throw failed("cannot read the file");
     const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (out < 0) {
+    if (out < 0 || ::fchmod(out, 0600) != 0) { // an existing target keeps its mode otherwise
         const auto error = failed("cannot write the copy");
         ::close(in);
+        if (out >= 0)
+            ::close(out);
         throw error;
     }
     struct stat info {};

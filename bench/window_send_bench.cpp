@@ -78,7 +78,8 @@ std::optional<double> WindowRun(const fs::path& project) {
         return std::nullopt;
     QEventLoop loop;
     QObject::connect(&window.sendCommands(), &corvane::ui::SendCommands::runEnded, &loop, &QEventLoop::quit);
-    corvane::ui::MessageBox::setNextAnswer(QMessageBox::Ok); // the summary box
+    corvane::ui::MessageBox::setNextAnswer(QMessageBox::Yes); // "Send 20,000 mails to ...?"
+    corvane::ui::MessageBox::setNextAnswer(QMessageBox::Ok);  // the summary box
     AcceptTransmissionDialog();
     window.findChild<QPushButton*>("sendButton")->click();
     if (!window.sendCommands().running())

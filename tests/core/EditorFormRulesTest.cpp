@@ -35,6 +35,15 @@ TEST(RecordFormRulesTest, AddLimitAndNextRecord) {
         EXPECT_EQ(NextRecordPosition(row.position, row.count), row.next) << row.name;
 }
 
+TEST(RecordFormRules, OnlyAFormWithSomethingInItAddsARecord) {
+    RecordFields fields{};
+    EXPECT_TRUE(RecordFormEmpty(fields));
+    fields[19] = "  \t ";
+    EXPECT_TRUE(RecordFormEmpty(fields)) << "blanks alone";
+    fields[19] = "x";
+    EXPECT_FALSE(RecordFormEmpty(fields)) << "the last field alone";
+}
+
 class AddGroupRuleTest : public test::DbFixture {};
 
 TEST_F(AddGroupRuleTest, RefusalsInOrder) {

@@ -50,6 +50,8 @@ TEST_F(DbFixture, LoadSendRecordsModes) {
             ids.push_back(set.Id(i));
         std::sort(ids.begin(), ids.end());
         EXPECT_EQ(ids, c.ids);
+        // The count the Transmission dialog shows beside the choice is what a run reads.
+        EXPECT_EQ(data->CountSendRecords({c.mode, c.group, c.text}), static_cast<std::int64_t>(c.ids.size()));
     }
     transmit::LoadSendRecords(*data, SelectionMode::Group, "Club", "", set);
     ASSERT_EQ(set.Count(), 1u);

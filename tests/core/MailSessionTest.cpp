@@ -111,7 +111,7 @@ TEST_F(MailSessionTest, SavedMailComesBackWithEveryFieldAttachmentAndRecord) {
     session->addAttachments({a.string(), b.string(), a.string()});
     insert(*session, "one@example.com");
     session->selectCharset(1);
-    session->note(session::MailAction::BodyKey);
+    session->note(session::MailAction::TextEdited);
     const fs::path project = root / "offer.kly";
     prompts.savePaths.push_back(project);
     ASSERT_TRUE(session->save()) << (prompts.told.empty() ? "" : prompts.told.back().second);
@@ -130,8 +130,8 @@ TEST_F(MailSessionTest, SavedMailComesBackWithEveryFieldAttachmentAndRecord) {
     EXPECT_EQ(reopened->database().CountRecords(), 1);
     EXPECT_EQ(reopened->projectPath(), project);
     EXPECT_FALSE(reopened->modified());
-    EXPECT_EQ(reopened->statusText(), "The field's set length is 100 symbols. There are 1 items in the "
-                                      "database.There are 3 attachments.");
+    EXPECT_EQ(reopened->statusText(), "The field's set length is 100 symbols. There is 1 item in the "
+                                      "database. There are 3 attachments.");
 }
 
 TEST_F(MailSessionTest, SaveQuestionDecidesWhetherTheCommandGoesOn) {
@@ -162,7 +162,7 @@ TEST_F(MailSessionTest, SaveQuestionDecidesWhetherTheCommandGoesOn) {
             prompts.saveAnswers.push_back(*row.answer);
         prompts.savePaths.push_back(row.pathChosen ? std::optional(target) : std::nullopt);
         if (row.modified)
-            session->note(session::MailAction::HeaderKey);
+            session->note(session::MailAction::TextEdited);
         EXPECT_EQ(session->querySaveMail(), row.goesOn);
         EXPECT_EQ(prompts.saveQuestions, row.modified ? 1 : 0);
         EXPECT_EQ(fs::exists(target), row.saved);
@@ -181,16 +181,17 @@ TEST_F(MailSessionTest, CommandsSetOrKeepTheModifiedMark) {
     const Row rows[] = {
         {"Clear DataBase", [](MailSession& s) { s.clearDatabase(); }, true},
         {"Delete HTML Template", [](MailSession& s) { s.deleteHtmlBody(); }, true},
-        {"add attachment", [&](MailSession& s) { s.addAttachments({body.string()}); }, false},
-        {"delete attachment", [](MailSession& s) { s.removeAttachments({0}); }, false},
-        {"Open Text file", [&](MailSession& s) { s.openTextFile(body); }, false},
+        {"add attachment", [&](MailSession& s) { s.addAttachments({body.string()}); }, true},
+        {"delete attachment", [](MailSession& s) { s.removeAttachments({0}); }, true},
+        {"Open Text file", [&](MailSession& s) { s.openTextFile(body); }, true},
+        // the character set is a setting, written back at every close, not part of the mail's file
         {"character set", [](MailSession& s) { s.selectCharset(3); }, false},
     };
     auto session = start();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         for (bool before : {false, true}) {
-            session->note(before ? session::MailAction::HeaderKey : session::MailAction::NewMail);
+            session->note(before ? session::MailAction::TextEdited : session::MailAction::NewMail);
             row.command(*session);
             EXPECT_EQ(session->modified(), row.setsIt || before);
         }
@@ -313,7 +314,7 @@ TEST_F(MailSessionTest, CloseWritesTheSettingsAndLeavesNoWorkingFiles) {
     session->selectCharset(5);
     session->settings().showFieldWnd = false;
     session->settings().length = true;
-    session->note(session::MailAction::BodyKey);
+    session->note(session::MailAction::TextEdited);
 
     prompts.saveAnswers.push_back(SaveAnswer::Cancel);
     EXPECT_FALSE(session->close("1,2,800,600,1"));

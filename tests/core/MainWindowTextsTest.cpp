@@ -22,16 +22,18 @@ TEST(MainWindowTextsTest, TitleStatusAndNewRecipient) {
         const char* expected;
     };
     const Row rows[] = {
-        {"empty mail and database: only the length, ending in its blank",
+        {"empty mail and database: where to add recipients",
          {100, 0, 0, 0},
-         "The field's set length is 100 symbols. "},
-        {"every piece, each directly after the one before",
+         "The field's set length is 100 symbols. The database has no recipients yet: add them with Edit "
+         "DataBase..."},
+        {"every piece, one blank between two",
          {255, 2000, 2, 3},
-         "The field's set length is 255 symbols. There are 2000 items in the database.There are 2 "
-         "attachments.There are 3 HTML files."},
-        {"attachments without records",
-         {100, 0, 1, 0},
-         "The field's set length is 100 symbols. There are 1 attachments."},
+         "The field's set length is 255 symbols. There are 2000 items in the database. There are 2 "
+         "attachments. There are 3 HTML files."},
+        {"one of each",
+         {100, 1, 1, 1},
+         "The field's set length is 100 symbols. There is 1 item in the database. There is 1 attachment. "
+         "There is 1 HTML file."},
     };
     for (const Row& row : rows)
         EXPECT_EQ(MainStatusText(row.status), row.expected) << row.name;

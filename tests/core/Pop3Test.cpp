@@ -313,7 +313,7 @@ TEST_F(MailboxCheckRun, MessageSevenCannotBeRead) {
         {"returned mail acts on messages 1 to 6", CheckKind::ReturnedMail,
          "Completed (6 addresses were moved to Bounced Emails group)", 6, 0},
         {"unsubscribe changes nothing", CheckKind::Unsubscribe,
-         "An unexpected POP3 exception has occured, Error: Out of mail array", 0, 0},
+         "An unexpected POP3 exception has occurred, Error: Out of mail array", 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

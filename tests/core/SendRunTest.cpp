@@ -240,7 +240,7 @@ TEST_F(SendRunTest, NoServerMeansNoMailAndAFailedRun) {
     EXPECT_NE(logText().find("Unable to connect to SMTP server."), std::string::npos);
 }
 
-TEST_F(SendRunTest, EachMailsRecipientsAreLoggedOnceWhenItsTurnComes) {
+TEST_F(SendRunTest, EachMailIsLoggedWithItsSubjectAndRecipientsWhenItsTurnComes) {
     SmtpTestServer server({});
     addRecipients({"a@example.com", "b@example.com", "c@example.com"});
     EXPECT_EQ(send(request(server.port())), RunResult::Complete);
@@ -254,9 +254,14 @@ TEST_F(SendRunTest, EachMailsRecipientsAreLoggedOnceWhenItsTurnComes) {
         if (!texts[i].starts_with("Recipient "))
             continue;
         recipients.push_back(texts[i]);
-        EXPECT_EQ(texts[i - 1], std::to_string(recipients.size()) + " Subject");
+        const std::string number = std::to_string(recipients.size());
+        EXPECT_EQ(texts[i - 1], number + " Subject: Hello Name " + number);
     }
     EXPECT_EQ(recipients,
               (std::vector<std::string>{"Recipient (To:)a@example.com", "Recipient (To:)b@example.com",
                                         "Recipient (To:)c@example.com"}));
+    // A run that ended normally closed its connection; nothing broke.
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[texts.size() - 2], "Disconnected from SMTP server.");
+    EXPECT_EQ(logText().find("has been broken"), std::string::npos);
 }

@@ -134,3 +134,33 @@ TEST(TransmissionChoiceRules, GroupsLeaveOutTheSpecialOnesAndTheContainsTextMove
     for (const Row& row : rows)
         EXPECT_EQ(transmit::ModeAfterContainsEdited(row.text, row.before), row.after) << row.name;
 }
+
+TEST(TransmissionChoiceRules, TheConfirmationNamesCountChoiceAndServer) {
+    using transmit::SelectionMode;
+    struct Row {
+        std::int64_t count;
+        SelectionMode mode;
+        std::string group, text;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {1234, SelectionMode::All, "", "",
+         "Send 1,234 mails to all addresses in the database through mx.test:587?"},
+        {1, SelectionMode::Selected, "", "", "Send 1 mail to the selected addresses through mx.test:587?"},
+        {0, SelectionMode::Unsent, "", "",
+         "Send 0 mails to the addresses not yet sent to through mx.test:587?"},
+        {1000000, SelectionMode::Group, "Press", "",
+         "Send 1,000,000 mails to group \"Press\" through mx.test:587?"},
+        {12, SelectionMode::Contains, "", "@example",
+         "Send 12 mails to the addresses containing \"@example\" through mx.test:587?"},
+    };
+    for (const Row& row : rows) {
+        transmit::TransmissionChoice choice;
+        choice.mode = row.mode;
+        choice.groupName = row.group;
+        choice.contains = row.text;
+        EXPECT_EQ(transmit::SendConfirmationText(row.count, choice, "mx.test", 587), row.expected);
+    }
+    EXPECT_EQ(transmit::GroupedNumber(999), "999");
+    EXPECT_EQ(transmit::GroupedNumber(1000), "1,000");
+}

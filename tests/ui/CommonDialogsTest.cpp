@@ -4,14 +4,86 @@
 #include "common/FileDialog.h"
 #include "common/MessageBox.h"
 
+#include <QKeyEvent>
 #include <QtTest>
+
+#include <functional>
 
 using corvane::ui::FileDialog;
 using corvane::ui::MessageBox;
 
+namespace {
+
+/// Runs `act` on the next message box once it is up.
+void WhenBoxUp(const std::function<void(QMessageBox*)>& act) {
+    QTimer::singleShot(10, [act] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return WhenBoxUp(act);
+        act(box);
+    });
+}
+
+/// Leaves the next message box, by Escape or by its close box.
+void LeaveNextBox(bool byEscape) {
+    WhenBoxUp([byEscape](QMessageBox* box) {
+        if (byEscape)
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->close(); // what the window manager's close box does
+    });
+}
+
+} // namespace
+
 class CommonDialogsTest : public QObject {
     Q_OBJECT
 private slots:
+    void escapeAndTheCloseBoxNeverChooseTheActingAnswer_data() {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("defaultButton");
+        QTest::addColumn<int>("expected");
+        using B = QMessageBox;
+        QTest::newRow("yes/no/cancel, yes default")
+            << int(B::Yes | B::No | B::Cancel) << int(B::Yes) << int(B::Cancel);
+        QTest::newRow("yes/no, yes default") << int(B::Yes | B::No) << int(B::Yes) << int(B::No);
+        QTest::newRow("ok/cancel, ok default") << int(B::Ok | B::Cancel) << int(B::Ok) << int(B::Cancel);
+        QTest::newRow("ok/view log, view log default") << int(B::Ok | B::Open) << int(B::Open) << int(B::Ok);
+        QTest::newRow("ok only") << int(B::Ok) << int(B::Ok) << int(B::Ok);
+    }
+    void escapeAndTheCloseBoxNeverChooseTheActingAnswer() {
+        QFETCH(int, buttons);
+        QFETCH(int, defaultButton);
+        QFETCH(int, expected);
+        const auto shown = QMessageBox::StandardButtons(buttons);
+        const auto preferred = QMessageBox::StandardButton(defaultButton);
+        QWidget parent;
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        for (const bool byEscape : {true, false}) {
+            LeaveNextBox(byEscape);
+            QCOMPARE(int(MessageBox::ask(&parent, "c", "t", shown, preferred)), expected);
+            // The same on a box that does not wait, and on a box a test leaves by Escape.
+            LeaveNextBox(byEscape);
+            int later = -1;
+            MessageBox::askLater(&parent, "c", "t", shown, preferred, QMessageBox::Question,
+                                 [&later](QMessageBox::StandardButton answer) { later = answer; });
+            QTRY_COMPARE(later, expected);
+        }
+        MessageBox::setNextAnswer(QMessageBox::Escape);
+        QCOMPARE(int(MessageBox::ask(&parent, "c", "t", shown, preferred)), expected);
+    }
+
+    void enterChoosesTheDefaultButton() {
+        QWidget parent;
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        WhenBoxUp([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+        QCOMPARE(MessageBox::ask(&parent, "c", "t", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                 QMessageBox::Yes),
+                 QMessageBox::Yes);
+    }
+
     void filtersOfTheStringTable_data() {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("qt");

@@ -377,6 +377,42 @@ private slots:
     }
 
     // Added through the record form, filtered through its dialog, cleaned of a repeated name and of a
+    // Enter on the editor's close question keeps what was typed; Escape there keeps the editor open.
+    void enterOnTheCloseQuestionKeepsTheRecordsTyped() {
+        CCorvaneDlg window;
+        window.show();
+        window.newMail();
+        bool driven = false;
+        WhenShown("d_EditDialog", [&](QWidget* dialog) {
+            auto* editor = qobject_cast<ui::d_EditDialog*>(dialog);
+            WhenShown("AddR", [](QWidget* form) {
+                Type(Child<QLineEdit>(form, "field1"), "kept@example.jp");
+                test::Click(form, "doneButton");
+            });
+            Child<QAction>(editor, "actionAddRecord")->trigger();
+            MessageBox::setAnswerAllWithDefault(false); // the real box, answered by keys
+            const auto press = [](Qt::Key key) {
+                QTimer::singleShot(50, [key] {
+                    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                        QTest::keyClick(box, key);
+                });
+            };
+            press(Qt::Key_Escape);
+            QTest::mouseClick(Child<QPushButton>(editor, "closeButton"), Qt::LeftButton);
+            QVERIFY(editor->isVisible());
+            press(Qt::Key_Return);
+            QTest::mouseClick(Child<QPushButton>(editor, "closeButton"), Qt::LeftButton);
+            MessageBox::setAnswerAllWithDefault(true);
+            QVERIFY(!editor->isVisible());
+            driven = true;
+        });
+        Child<QAction>(&window, "actionEditDatabase")->trigger();
+        QVERIFY(driven);
+        QCOMPARE(window.session().database().CountRecords(), std::int64_t{1});
+        MessageBox::setNextAnswer(QMessageBox::No);
+        QVERIFY(window.close());
+    }
+
     // spelling through the menus' dialogs, saved: the new file holds exactly that.
     void cleaningThroughTheMenusReachesTheSavedFile() {
         const fs::path original = writeDatabase("members.klb");

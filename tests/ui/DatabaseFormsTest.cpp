@@ -173,6 +173,19 @@ private slots:
         QCOMPARE(Column(data, 1), (QStringList{"taro@example.jp", "hanako@example.com"}));
     }
 
+    void anEmptyRecordFormAddsNothing() {
+        db::TDbData& data = freshDatabase();
+        WhenShown("AddR", [](QWidget* form) {
+            Click(form, "anotherButton"); // nothing typed yet
+            Type(Child<QLineEdit>(form, "field2"), "   ");
+            Click(form, "doneButton");
+            QVERIFY(!form->isVisible());
+        });
+        QVERIFY(ui::AddRecords(nullptr, data, CityField).empty());
+        data.Refresh();
+        QCOMPARE(data.CountRecords(), std::int64_t{0});
+    }
+
     void addGroupRefusals() {
         struct Case {
             const char* name;

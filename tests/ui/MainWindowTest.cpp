@@ -5,6 +5,7 @@
 #include "main/CCorvaneDlg.h"
 #include "main/StartupSequence.h"
 #include "main/d_FieldShow.h"
+#include "send/d_Transmission.h"
 
 #include "common/FileDialog.h"
 #include "common/MessageBox.h"
@@ -15,6 +16,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -48,6 +51,13 @@ private:
         return rows;
     }
     static void trigger(QWidget& window, const char* action) { child<QAction>(window, action)->trigger(); }
+    /// Shows `window` active with a new mail.
+    static void showNewMail(CCorvaneDlg& window) {
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.newMail();
+    }
 
 private slots:
     void initTestCase() {
@@ -165,7 +175,145 @@ private slots:
         FileDialog::setNextFileName(writeFile("japanese.txt", bytes));
         trigger(window, "actionOpenTextFile");
         QCOMPARE(child<QPlainTextEdit>(window, "textBodyEdit")->toPlainText(), japanese);
+        QVERIFY(window.isWindowModified()); // the body was replaced: closing must ask
+        MessageBox::setNextAnswer(QMessageBox::No);
+        QVERIFY(window.close());
+    }
+
+    void onlyAChangeOfTheTextMarksTheMail() {
+        CCorvaneDlg window;
+        showNewMail(window);
+        if (QTest::currentTestFailed())
+            return;
+        auto* subject = child<QLineEdit>(window, "subjectEdit");
+        auto* body = child<QPlainTextEdit>(window, "textBodyEdit");
+        subject->setFocus();
+        QTest::keyClicks(subject, "Offer");
+        body->setFocus();
+        QTest::keyClicks(body, "Dear all");
+        FileDialog::setNextFileName(m_home.filePath("keys.kly"));
+        trigger(window, "actionSave");
         QVERIFY(!window.isWindowModified());
+
+        // Keys that move, select or copy change nothing.
+        const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+            {Qt::Key_Left, Qt::NoModifier},   {Qt::Key_Home, Qt::NoModifier},
+            {Qt::Key_End, Qt::ShiftModifier}, {Qt::Key_Up, Qt::NoModifier},
+            {Qt::Key_C, Qt::ControlModifier}, {Qt::Key_Shift, Qt::NoModifier},
+        };
+        for (QWidget* field : {static_cast<QWidget*>(subject), static_cast<QWidget*>(body)}) {
+            field->setFocus();
+            for (const auto& [key, modifiers] : keys)
+                QTest::keyClick(field, key, modifiers);
+        }
+        QVERIFY(!window.isWindowModified());
+        QCOMPARE(window.windowTitle(), QString("keys.kly - Corvane"));
+        QVERIFY(window.close()); // no save question
+
+        // A typed character does mark it.
+        CCorvaneDlg again;
+        again.show();
+        QVERIFY(again.openProjectFile(m_home.filePath("keys.kly")));
+        QVERIFY(!again.isWindowModified());
+        QTest::keyClicks(child<QLineEdit>(again, "subjectEdit"), "!");
+        QVERIFY(again.isWindowModified());
+        MessageBox::setNextAnswer(QMessageBox::No);
+        QVERIFY(again.close());
+    }
+
+    void aTagFromTheFieldWindowLeavesTheKeyboardWhereTheUserTypes() {
+        CCorvaneDlg window;
+        showNewMail(window);
+        if (QTest::currentTestFailed())
+            return;
+        auto* fields = window.findChild<corvane::ui::d_FieldShow*>();
+        QVERIFY(fields && fields->isVisible());
+        QVERIFY(fields->windowFlags().testFlag(Qt::Tool));
+        QVERIFY(!fields->accessibleName().isEmpty());
+        auto* name = fields->findChild<QPushButton*>("field2");
+        QVERIFY(name->width() >= name->sizeHint().width()); // the whole caption shows
+
+        auto* subject = child<QLineEdit>(window, "subjectEdit");
+        subject->setFocus();
+        QTest::keyClicks(subject, "Hello ");
+        QTest::mouseClick(name, Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(subject));
+        QCOMPARE(subject->cursorPosition(), subject->text().size());
+        QTest::keyClicks(QApplication::focusWidget(), ", welcome");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // inserts nothing
+        QCOMPARE(subject->text(), QString("Hello [[Name]], welcome"));
+        MessageBox::setNextAnswer(QMessageBox::No);
+        QVERIFY(window.close());
+    }
+
+    void theBodyTypesTabsAndIsLeftByKeyboard() {
+        CCorvaneDlg window;
+        showNewMail(window);
+        if (QTest::currentTestFailed())
+            return;
+        auto* body = child<QPlainTextEdit>(window, "textBodyEdit");
+        auto* tabs = child<QTabWidget>(window, "tabs");
+        body->setFocus();
+        QTest::keyClick(body, Qt::Key_Tab);
+        QCOMPARE(body->toPlainText(), QString("\t"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(body));
+        QTest::keyClick(body, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), 1);
+        QVERIFY(QApplication::focusWidget() != body);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab,
+                        Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(tabs->currentIndex(), 0);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(body));
+        QTest::keyClick(body, Qt::Key_I, Qt::AltModifier); // the title's mnemonic
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(child<QLineEdit>(window, "subjectEdit")));
+        QCOMPARE(body->toPlainText(), QString("\t"));
+        MessageBox::setNextAnswer(QMessageBox::No);
+        QVERIFY(window.close());
+    }
+
+    void everyControlHasANameOfItsOwn() {
+        CCorvaneDlg window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QStringList problems = test::AccessibilityProblems(&window);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        auto* fields = window.findChild<corvane::ui::d_FieldShow*>();
+        const QStringList fieldProblems = test::AccessibilityProblems(fields);
+        QVERIFY2(fieldProblems.isEmpty(), qPrintable(fieldProblems.join('\n')));
+        QCOMPARE(child<QPushButton>(window, "headerToggleButton")->accessibleName(),
+                 QString("Collapse header"));
+        QCOMPARE(child<QPushButton>(window, "attachmentToggleButton")->accessibleName(),
+                 QString("Collapse attachments"));
+        QVERIFY(window.close());
+    }
+
+    void theMailsDialogsHaveNamesForScreenReaders() {
+        CCorvaneDlg window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.newMail();
+        const std::pair<const char*, const char*> dialogs[] = {
+            {"actionSetTimer", "d_Settings"},
+            {"actionText1", "d_AutomaticText"},
+            {"actionEditDatabase", "d_EditDialog"},
+        };
+        for (const auto& [action, dialog] : dialogs) {
+            QStringList problems{"not opened"};
+            test::WhenShown(dialog, [&problems](QWidget* shown) {
+                problems = test::AccessibilityProblems(shown);
+                qobject_cast<QDialog*>(shown)->reject();
+            });
+            trigger(window, action);
+            QVERIFY2(problems.isEmpty(), qPrintable(QString(dialog) + ": " + problems.join('\n')));
+        }
+        corvane::ui::d_Transmission transmission({"Press"}, &window,
+                                                 [](const auto&) { return std::optional<std::int64_t>(3); });
+        transmission.show();
+        const QStringList problems = test::AccessibilityProblems(&transmission);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        QCOMPARE(transmission.findChild<QRadioButton*>("sendToAll")->accessibleName(),
+                 QString("Send to all addresses in database, 3 records"));
+        MessageBox::setNextAnswer(QMessageBox::No); // the editor's close counts as a change of the mail
         QVERIFY(window.close());
     }
 

@@ -10,16 +10,19 @@
 #include "charset/CharsetTable.h"
 #include "common/MessageBox.h"
 #include "common/d_SendProgressForm.h"
+#include "common/d_log.h"
 #include "db/TDbData.h"
 #include "send/SendCommands.h"
 #include "send/d_Transmission.h"
 #include "transmit/RunJournal.h"
 #include "transmit/Timer.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -108,14 +111,15 @@ private:
             dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         });
     }
-    /// Shows `window` with `project` open and presses Send, with the boxes of the run answered by `answers`
-    /// in turn and OK in the Transmission dialog.
+    /// Shows `window` with `project` open and presses Send, with OK in the Transmission dialog, Yes to the
+    /// confirmation and the boxes of the run answered by `answers` in turn.
     void clickSend(CCorvaneDlg& window, const QString& project,
                    const QList<QMessageBox::StandardButton>& answers) {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(window.openProjectFile(path(project)));
         (void)MessageBox::takeShownTexts();
+        MessageBox::setNextAnswer(QMessageBox::Yes);
         for (const QMessageBox::StandardButton answer : answers)
             MessageBox::setNextAnswer(answer);
         acceptTransmissionDialog();
@@ -163,6 +167,68 @@ private slots:
         QVERIFY(!dialog.choice().useTimer);
     }
 
+    void theConfirmationNamesTheChoiceAndNoSendsNothing() {
+        SmtpTestServer server({});
+        QVERIFY(server.port() > 0);
+        QVERIFY(makeProject("asked", 12));
+        QVERIFY(usePlainServer(server.port()));
+        CCorvaneDlg window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.openProjectFile(path("asked.kly")));
+
+        // Each choice shows how many it sends to; "containing user1" is chosen and the confirmation
+        // refused (Enter there means No).
+        (void)MessageBox::takeShownTexts();
+        WhenShown("d_Transmission", [](QWidget* dialog) {
+            QCOMPARE(dialog->findChild<QLabel*>("sendToAllCount")->text(), QString("12 records"));
+            QCOMPARE(dialog->findChild<QLabel*>("sendToUnsentCount")->text(), QString("12 records"));
+            QTest::keyClicks(dialog->findChild<QLineEdit*>("containsText"), "user1");
+            QTRY_COMPARE(dialog->findChild<QLabel*>("sendToContainingCount")->text(), QString("4 records"));
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        QTest::mouseClick(window.findChild<QPushButton*>("sendButton"), Qt::LeftButton);
+        QVERIFY(!window.sendCommands().running());
+        QCOMPARE(
+            MessageBox::takeShownTexts(),
+            QStringList{QString("Send 4 mails to the addresses containing \"user1\" through 127.0.0.1:%1?")
+                            .arg(server.port())});
+        QTest::qWait(100);
+        QVERIFY(server.events("mail").empty());
+
+        // The next Send of the same mail offers the same choice; another mail starts from "all".
+        bool offered = false;
+        WhenShown("d_Transmission", [&offered](QWidget* dialog) {
+            offered = dialog->findChild<QRadioButton*>("sendToContaining")->isChecked() &&
+                      dialog->findChild<QLineEdit*>("containsText")->text() == "user1";
+            qobject_cast<QDialog*>(dialog)->reject();
+        });
+        QTest::mouseClick(window.findChild<QPushButton*>("sendButton"), Qt::LeftButton);
+        QVERIFY(offered);
+        window.newMail();
+        QVERIFY(window.openProjectFile(path("asked.kly")));
+        WhenShown("d_Transmission", [&offered](QWidget* dialog) {
+            offered = dialog->findChild<QRadioButton*>("sendToAll")->isChecked();
+            qobject_cast<QDialog*>(dialog)->reject();
+        });
+        QTest::mouseClick(window.findChild<QPushButton*>("sendButton"), Qt::LeftButton);
+        QVERIFY(offered);
+
+        // Those who turned the question off send at once.
+        window.settings().confirmSend = false;
+        QSignalSpy ended(&window.sendCommands(), &corvane::ui::SendCommands::runEnded);
+        (void)MessageBox::takeShownTexts();
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        acceptTransmissionDialog();
+        QTest::mouseClick(window.findChild<QPushButton*>("sendButton"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, RunTimeoutMs);
+        QCOMPARE(MessageBox::takeShownTexts().size(), 1); // the summary alone
+        QCOMPARE(server.events("mail").size(), std::size_t{12});
+        window.settings().confirmSend = true; // the settings are written back at the close
+        MessageBox::setNextAnswer(QMessageBox::No);
+        QVERIFY(window.close());
+    }
+
     void fiftyRecordsOverStartTlsWithARefusedRecipientSkipped() {
         const corvane::test::TestCertificate& certificate = corvane::test::SelfSignedCertificate();
         QVERIFY(!certificate.cert.empty());
@@ -191,9 +257,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, RunTimeoutMs);
 
         const QStringList texts = MessageBox::takeShownTexts();
-        QCOMPARE(texts.size(), 2);
-        QVERIFY2(texts[0].startsWith("Was unable to send mail number 7. \n[550]"), qPrintable(texts[0]));
-        QVERIFY2(texts[1].startsWith("Was unable to send one or more mails."), qPrintable(texts[1]));
+        QCOMPARE(texts.size(), 3);
+        QCOMPARE(texts[0], QString("Send 50 mails to all addresses in the database through 127.0.0.1:%1?")
+                               .arg(server.port()));
+        QVERIFY2(texts[1].startsWith("Was unable to send mail number 7. \n[550]"), qPrintable(texts[1]));
+        QVERIFY2(texts[2].startsWith("Was unable to send one or more mails."), qPrintable(texts[2]));
         QVERIFY(!window.sendCommands().running());
         QVERIFY(window.sendCommands().progressForm() == nullptr);
 
@@ -234,7 +302,7 @@ private slots:
 
         CCorvaneDlg window;
         QSignalSpy ended(&window.sendCommands(), &corvane::ui::SendCommands::runEnded);
-        clickSend(window, "silent.kly", {QMessageBox::Ok});
+        clickSend(window, "silent.kly", {QMessageBox::Open}); // "View Log" in the summary box
         if (QTest::currentTestFailed())
             return;
         // The server has taken the connection and says nothing to MAIL FROM.
@@ -249,6 +317,11 @@ private slots:
         QVERIFY(!texts.isEmpty());
         QVERIFY2(texts.last().startsWith("Mail transmission has been cancelled."), qPrintable(texts.last()));
         QVERIFY(server.events("mail").empty());
+        // "View Log" opened the log window with the run's log, whether or not it was shown while sending.
+        auto* log = window.findChild<corvane::ui::d_log*>("d_log");
+        QVERIFY(log && log->isVisible());
+        QVERIFY2(log->text().contains("Transmission terminated by user."),
+                 qPrintable(log->text().right(500)));
         // The mail in hand did not go out and counts as failed; the others were never tried.
         const std::map<QString, int> sent = results(window);
         QCOMPARE(sent.at("user1@example.com"), 2);
@@ -284,7 +357,8 @@ private slots:
 
         // The countdown's Cancel, confirmed: no run, no mail.
         (void)MessageBox::takeShownTexts();
-        MessageBox::setNextAnswer(QMessageBox::Yes);
+        MessageBox::setNextAnswer(QMessageBox::Yes); // the confirmation
+        MessageBox::setNextAnswer(QMessageBox::Yes); // the countdown's Cancel
         WhenShown("d_Transmission", chooseTimer);
         bool countedDown = false;
         WhenShown("d_TimerOn", [&](QWidget* countdown) {
@@ -300,6 +374,7 @@ private slots:
 
         // Nothing goes out before the scheduled moment; once the clock passes it the run starts.
         (void)MessageBox::takeShownTexts();
+        MessageBox::setNextAnswer(QMessageBox::Yes);
         WhenShown("d_Transmission", chooseTimer);
         bool waited = false;
         WhenShown("d_TimerOn", [&](QWidget*) {
@@ -348,6 +423,7 @@ private slots:
         // A run whose results are saved with the mail leaves no journal behind.
         QSignalSpy ended(&window.sendCommands(), &corvane::ui::SendCommands::runEnded);
         (void)MessageBox::takeShownTexts();
+        MessageBox::setNextAnswer(QMessageBox::Yes);
         MessageBox::setNextAnswer(QMessageBox::Ok);
         acceptTransmissionDialog();
         QTest::mouseClick(window.findChild<QPushButton*>("sendButton"), Qt::LeftButton);
@@ -372,25 +448,40 @@ private slots:
         QCOMPARE(window.session().settings().encode, corvane::charset::CharsetRowByName("Shift_JIS"));
         QSignalSpy ended(&window.sendCommands(), &corvane::ui::SendCommands::runEnded);
 
-        // Cancel in the box: nothing goes out.
-        (void)MessageBox::takeShownTexts();
-        MessageBox::setNextAnswer(QMessageBox::Cancel);
-        acceptTransmissionDialog();
-        QTest::mouseClick(window.findChild<QPushButton*>("sendButton"), Qt::LeftButton);
-        QVERIFY(!window.sendCommands().running());
-        QStringList texts = MessageBox::takeShownTexts();
-        QCOMPARE(texts.size(), 1);
-        QVERIFY2(texts[0].startsWith("1 of 3 mail(s) would lose characters") && texts[0].contains("é ú ñ"),
-                 qPrintable(texts[0]));
-        QVERIFY(server.events("mail").empty());
+        // Cancel in the box, Escape there, and No to the confirmation after going on: nothing goes out.
+        const QList<QList<QMessageBox::StandardButton>> refusals{
+            {QMessageBox::Cancel}, {QMessageBox::Escape}, {QMessageBox::No, QMessageBox::No}};
+        for (const auto& answers : refusals) {
+            (void)MessageBox::takeShownTexts();
+            for (const QMessageBox::StandardButton answer : answers)
+                MessageBox::setNextAnswer(answer);
+            acceptTransmissionDialog();
+            QTest::mouseClick(window.findChild<QPushButton*>("sendButton"), Qt::LeftButton);
+            QVERIFY(!window.sendCommands().running());
+            QCOMPARE(MessageBox::pendingAnswers(), 0);
+            QStringList texts = MessageBox::takeShownTexts();
+            QCOMPARE(texts.size(), answers.size());
+            QVERIFY2(texts[0].startsWith("1 of 3 mail(s) would lose characters") &&
+                         texts[0].contains("é ú ñ"),
+                     qPrintable(texts[0]));
+            QTest::qWait(100);
+            QVERIFY(server.events("mail").empty());
+            QCOMPARE(window.session().settings().encode, corvane::charset::CharsetRowByName("Shift_JIS"));
+        }
 
-        // Yes: the mail switches to UTF-8 and every name arrives whole.
+        // Yes: the mail switches to UTF-8 and every name arrives whole; the menu and the status bar show
+        // the charset the mail now goes out in.
+        MessageBox::setNextAnswer(QMessageBox::Yes);
         MessageBox::setNextAnswer(QMessageBox::Yes);
         MessageBox::setNextAnswer(QMessageBox::Ok);
         acceptTransmissionDialog();
         QTest::mouseClick(window.findChild<QPushButton*>("sendButton"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, RunTimeoutMs);
         QCOMPARE(window.session().settings().encode, corvane::charset::Utf8Row);
+        auto* utf8 = window.findChild<QAction*>(QString("actionCharset%1").arg(corvane::charset::Utf8Row));
+        QVERIFY(utf8 && utf8->isChecked());
+        QVERIFY2(window.findChild<QLabel*>("charsetStatus")->text().contains("UTF-8"),
+                 qPrintable(window.findChild<QLabel*>("charsetStatus")->text()));
         QStringList subjects;
         const QRegularExpression word(R"(=\?UTF-8\?B\?([^?]*)\?=)",
                                       QRegularExpression::CaseInsensitiveOption);

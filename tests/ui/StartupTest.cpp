@@ -157,6 +157,8 @@ private slots:
                                     << "" << true;
         QTest::newRow("keyboard: Tab, Space imports") << "Tab"
                                                       << "actionImportDatabase" << true;
+        QTest::newRow("keyboard: Tab, Enter imports") << "Tab Enter"
+                                                      << "actionImportDatabase" << true;
         QTest::newRow("keyboard: Escape") << "Escape"
                                           << "" << true;
         QTest::newRow("Exit") << "exitButton"
@@ -178,12 +180,12 @@ private slots:
         if (how == "picture")
             QTest::mouseClick(screen.findChild<QWidget*>("startPicture"), Qt::LeftButton, {},
                               QPoint(10, 300));
-        else if (how == "Tab") { // tab order from the check box: Exit, then the three areas
+        else if (how.startsWith("Tab")) { // tab order from the check box: Exit, then the three areas
             for (const char* expected : {"exitButton", "selectHtmlTemplateArea", "importDatabaseArea"}) {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
                 QCOMPARE(QApplication::focusWidget()->objectName(), QString(expected));
             }
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QTest::keyClick(QApplication::focusWidget(), how == "Tab" ? Qt::Key_Space : Qt::Key_Return);
         } else if (how == "Escape")
             QTest::keyClick(&screen, Qt::Key_Escape);
         else

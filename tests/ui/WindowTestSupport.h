@@ -3,9 +3,18 @@
 // it is shown, clicking its buttons as a user does.
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
+#include <QMap>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -53,6 +62,43 @@ inline void Click(QWidget* dialog, const char* button) {
     // near the left edge: a check box or radio button reacts only on its box and label
     constexpr int BoxEdge = 8;
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(qMin(b->width() / 2, BoxEdge), b->height() / 2));
+}
+
+/// What a screen reader would meet in `window`: every control a user can work (buttons, fields, lists,
+/// scroll bars, combo boxes, web views) that is shown has a name, no two of them share one, and a combo
+/// box is named for its label, not for its value. Returns one line per problem.
+inline QStringList AccessibilityProblems(QWidget* window) {
+    QStringList problems;
+    QMap<QString, QString> owners; // name -> objectName of the control that has it
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                             qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractItemView*>(widget) ||
+                             qobject_cast<QAbstractSlider*>(widget) ||
+                             qobject_cast<QAbstractSpinBox*>(widget) ||
+                             qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QTextEdit*>(widget) ||
+                             widget->inherits("QWebEngineView");
+        if (!control || !widget->isVisibleTo(window) || widget->window() != window)
+            continue;
+        if (qobject_cast<QLineEdit*>(widget) && qobject_cast<QComboBox*>(widget->parentWidget()))
+            continue; // the text field inside an editable combo box speaks through the box
+        if (widget->parentWidget() && widget->parentWidget()->inherits("QAbstractSpinBox"))
+            continue;
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+        const QString name = face ? face->text(QAccessible::Name) : QString();
+        const QString id =
+            widget->objectName().isEmpty() ? widget->metaObject()->className() : widget->objectName();
+        if (name.trimmed().isEmpty()) {
+            problems << id + ": no accessible name";
+            continue;
+        }
+        if (auto* combo = qobject_cast<QComboBox*>(widget); combo && widget->accessibleName().isEmpty())
+            problems << id + ": named by its value \"" + name + "\"";
+        if (owners.contains(name))
+            problems << id + " and " + owners[name] + ": both named \"" + name + "\"";
+        owners[name] = id;
+    }
+    return problems;
 }
 
 } // namespace corvane::test

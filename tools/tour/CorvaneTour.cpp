@@ -183,7 +183,11 @@ int main(int argc, char** argv) {
             corvane::mailbox::Pop3FormOf(corvane::mailbox::Pop3FormKind::ServerSettings, account), tourLog,
             {}, &window);
         shoot(&pop, "d_Pop3ServerSetting");
-        corvane::ui::d_Transmission transmission({"お得意様", "Press"}, &window);
+        corvane::ui::d_Transmission transmission(
+            {"お得意様", "Press"}, &window, [](const corvane::transmit::TransmissionChoice& choice) {
+                constexpr std::int64_t counts[] = {1204, 1187, 312, 86, 0};
+                return std::optional<std::int64_t>(counts[static_cast<int>(choice.mode)]);
+            });
         shoot(&transmission, "d_Transmission");
         corvane::ui::SendObserverBridge sendBridge(&window);
         corvane::ui::d_SendProgressForm progress(

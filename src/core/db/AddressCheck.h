@@ -32,7 +32,7 @@ struct InvalidAddress {
     AddressProblem problem = AddressProblem::None;
 };
 
-/// "Check Mail Adresses": tests the text of `field` (1 to 20) of the displayed records from view position
+/// "Check Mail Addresses": tests the text of `field` (1 to 20) of the displayed records from view position
 /// `from` on and gives the first invalid one; nothing when every tested row passes (text 598).
 [[nodiscard]] std::optional<InvalidAddress> CheckAddresses(TDbData& data, int field, int from = 0);
 

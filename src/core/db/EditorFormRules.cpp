@@ -4,12 +4,18 @@
 #include "app/TextHelpers.h"
 #include "app/TextId.h"
 
+#include <algorithm>
 #include <array>
 
 namespace corvane::db {
 
 bool RecordFormAddRefused(int viewCount) {
     return viewCount >= MaxViewRecords;
+}
+
+bool RecordFormEmpty(const RecordFields& fields) {
+    return std::all_of(fields.begin(), fields.end(),
+                       [](const std::string& field) { return app::Trim(field).empty(); });
 }
 
 std::optional<int> NextRecordPosition(int position, int viewCount) {

@@ -13,6 +13,10 @@ namespace corvane::db {
 /// holds at most MaxViewRecords, so the form refuses once it is full.
 [[nodiscard]] bool RecordFormAddRefused(int viewCount);
 
+/// True when the record form holds nothing to add: every field empty or only blanks. "Done" on such a
+/// form adds no record.
+[[nodiscard]] bool RecordFormEmpty(const RecordFields& fields);
+
 /// The view position "Next Record" moves to from `position` in a view of `viewCount` records; nothing on
 /// the last row (the button is then disabled) or outside the view.
 [[nodiscard]] std::optional<int> NextRecordPosition(int position, int viewCount);

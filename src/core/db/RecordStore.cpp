@@ -213,25 +213,33 @@ std::vector<int> RecordStore::ids(const std::string& idSql, int limit) {
     return ids;
 }
 
+std::int64_t RecordStore::countSendRecords(const SendSelection& selection, int groupId) {
+    DbAccess access = m_session.access();
+    if (!access.ready())
+        return 0;
+    DbStatement count =
+        access.prepare("select COUNT(ADDRESS) from MAILS " + selection.whereClause(groupId) + ";");
+    if (selection.hasParameter())
+        count.bind(1, selection.likeParameter());
+    count.open();
+    std::int64_t found = 0;
+    if (count.next())
+        found = count.row().getInt(1);
+    count.close();
+    return found;
+}
+
 void RecordStore::readSendRecords(const SendSelection& selection, int groupId,
                                   const std::function<void(std::size_t)>& expect,
                                   const std::function<void(const Record&)>& each) {
     DbAccess access = m_session.access();
     if (!access.ready())
         return;
-    const std::string where = selection.whereClause(groupId);
-    auto bind = [&](DbStatement& st) {
-        if (selection.hasParameter())
-            st.bind(1, selection.likeParameter());
-    };
-    DbStatement count = access.prepare("select COUNT(ADDRESS) from MAILS " + where + ";");
-    bind(count);
-    count.open();
-    if (count.next())
-        expect(static_cast<std::size_t>(count.row().getInt(1)));
-    count.close();
-    DbStatement rows = access.prepare("select " + RecordColumns() + " from MAILS " + where + ";");
-    bind(rows);
+    expect(static_cast<std::size_t>(countSendRecords(selection, groupId)));
+    DbStatement rows =
+        access.prepare("select " + RecordColumns() + " from MAILS " + selection.whereClause(groupId) + ";");
+    if (selection.hasParameter())
+        rows.bind(1, selection.likeParameter());
     Record record;
     rows.forEach([&](const DbRow& row) {
         ReadRecordInto(row, record);

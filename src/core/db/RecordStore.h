@@ -69,6 +69,8 @@ public:
     [[nodiscard]] std::vector<std::string> distinctValues(const std::string& columnName, std::size_t limit);
     /// The ids `idSql` gives, at most `limit`.
     [[nodiscard]] std::vector<int> ids(const std::string& idSql, int limit);
+    /// The number of records of `selection` (`groupId` as for readSendRecords). Raises DbError.
+    [[nodiscard]] std::int64_t countSendRecords(const SendSelection& selection, int groupId);
     /// Reads the records of `selection` in database order: `expect` once with their count, then `each`
     /// per record (the record is reused between calls). `groupId` is the id of the selection's group.
     /// Raises DbError when the reading fails, at whatever record it had come to.

@@ -103,6 +103,12 @@ TDbData::FormResult TDbData::SaveRecordForm(std::optional<int> editId, const Rec
     return result;
 }
 
+std::int64_t TDbData::CountSendRecords(const SendSelection& selection) {
+    DbAccess lock = access();
+    const int group = selection.mode == SendSelectionMode::Group ? GroupIdByName(selection.groupName) : -1;
+    return m_records.countSendRecords(selection, group);
+}
+
 void TDbData::ReadSendRecords(const SendSelection& selection, const std::function<void(std::size_t)>& expect,
                               const std::function<void(const Record&)>& each) {
     DbAccess lock = access();

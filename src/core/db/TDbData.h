@@ -131,6 +131,8 @@ public:
         int id = -1;
     };
     FormResult SaveRecordForm(std::optional<int> editId, const RecordFields& fields, int autoGroupField);
+    /// The number of records a run of `selection` sends to. Raises DbError.
+    [[nodiscard]] std::int64_t CountSendRecords(const SendSelection& selection);
     /// Reads the records a run sends to (see RecordStore::readSendRecords). Raises DbError.
     void ReadSendRecords(const SendSelection& selection, const std::function<void(std::size_t)>& expect,
                          const std::function<void(const Record&)>& each);

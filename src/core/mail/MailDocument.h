@@ -14,7 +14,7 @@ namespace corvane::mail {
 /// One mail. Every text is UTF-8; the conversion to the mail character set happens where the mail is
 /// written or sent. The HTML body's files themselves live in the main preview folder, not here.
 struct MailDocument {
-    std::string senderAddress; ///< "Sender's Mail Adress"
+    std::string senderAddress; ///< "Sender's Mail Address"
     std::string senderName;    ///< "Sender's Name"
     std::string recipient;     ///< recipient line, normally a merge tag such as "[[Mail Address]]"
     std::string subject;       ///< may hold merge tags

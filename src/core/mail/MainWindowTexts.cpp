@@ -1,6 +1,7 @@
 #include "mail/MainWindowTexts.h"
 
 #include "app/StringTable.h"
+#include "app/TextHelpers.h"
 #include "app/TextId.h"
 
 namespace corvane::mail {
@@ -26,13 +27,29 @@ std::string MainWindowTitle(const std::filesystem::path& projectPath) {
 }
 
 std::string MainStatusText(const MainStatus& status) {
-    std::string out = WithNumber(text::StatusStringSize, status.stringSize);
-    if (status.records > 0)
-        out += WithNumber(text::StatusRecordCount, status.records);
-    if (status.attachments > 0)
-        out += WithNumber(text::StatusAttachments, static_cast<std::int64_t>(status.attachments));
-    if (status.htmlFiles > 0)
-        out += WithNumber(text::StatusHtmlFiles, static_cast<std::int64_t>(status.htmlFiles));
+    std::vector<std::string> pieces{WithNumber(text::StatusStringSize, status.stringSize)};
+    if (status.records == 0)
+        pieces.emplace_back("The database has no recipients yet: add them with Edit DataBase...");
+    else if (status.records == 1)
+        pieces.emplace_back("There is 1 item in the database.");
+    else
+        pieces.push_back(WithNumber(text::StatusRecordCount, status.records));
+    if (status.attachments == 1)
+        pieces.emplace_back("There is 1 attachment.");
+    else if (status.attachments > 1)
+        pieces.push_back(WithNumber(text::StatusAttachments, static_cast<std::int64_t>(status.attachments)));
+    if (status.htmlFiles == 1)
+        pieces.emplace_back("There is 1 HTML file.");
+    else if (status.htmlFiles > 1)
+        pieces.push_back(WithNumber(text::StatusHtmlFiles, static_cast<std::int64_t>(status.htmlFiles)));
+    // One blank between two sentences, none after the last.
+    std::string out;
+    for (const std::string& piece : pieces) {
+        const std::string_view sentence = app::Trim(piece);
+        if (!out.empty())
+            out += ' ';
+        out += sentence;
+    }
     return out;
 }
 

@@ -13,9 +13,9 @@ namespace corvane::mail {
 /// "<name> - Corvane": the project file's name, or "Untitled" for a mail not saved yet (empty path).
 [[nodiscard]] std::string MainWindowTitle(const std::filesystem::path& projectPath);
 
-/// What the status bar says about the mail: the text column length of the database, then, each only
-/// when not zero, the number of records, of attachments and of HTML files, each piece directly after the
-/// one before.
+/// What the status bar says about the mail: the text column length of the database, the number of
+/// records (or that there are none yet), then, each only when not zero, the number of attachments and
+/// of HTML files ("1 attachment", "2 attachments"); one blank between two sentences.
 struct MainStatus {
     int stringSize = 0;
     std::int64_t records = 0;

@@ -46,7 +46,7 @@ std::string CheckStatusText(CheckKind kind, CheckStatus status, std::string_view
         return word + " (" + p + result;
     }
     case CheckStatus::Pop3Exception:
-        return "An unexpected POP3 exception has occured, Error: " + p;
+        return "An unexpected POP3 exception has occurred, Error: " + p;
     case CheckStatus::CannotConnect:
         return "Cannot connect to POP server, check POP server settings.";
     case CheckStatus::ReturnedMailSettingsMissing:

@@ -30,7 +30,7 @@ enum class CheckStatus {
     Progressing,                 ///< "Progressing ..."
     Completed,                   ///< "Completed" in the check's result template with the count
     Stopped,                     ///< "Stopped" in the check's result template with the count
-    Pop3Exception,               ///< "An unexpected POP3 exception has occured, Error:" + " " + text
+    Pop3Exception,               ///< "An unexpected POP3 exception has occurred, Error:" + " " + text
     CannotConnect,               ///< "Cannot connect to POP server, check POP server settings."
     ReturnedMailSettingsMissing, ///< the returned-mail check's settings-missing text
     UnsubscribeSettingsMissing,  ///< the unsubscribe check's settings-missing text

@@ -67,7 +67,7 @@ public:
 
     /// "Add To List" of the standard group: needs name, address and SMTP server.
     AddOutcome addStandard();
-    /// "AddToList" of the project group: needs SMTP server, POP3 server and user ID.
+    /// "Add To List" of the project group: needs SMTP server, POP3 server and user ID.
     AddOutcome addProject();
     /// "Use As Standard Settings" with entry `index`; false without a valid entry.
     bool useAsStandard(int index);

@@ -4,8 +4,6 @@ namespace corvane::session {
 
 ModifiedEffect ModifiedEffectOf(MailAction action) {
     switch (action) {
-    case MailAction::HeaderKey:
-    case MailAction::BodyKey:
     case MailAction::TextEdited:
     case MailAction::HtmlTemplateChosen:
     case MailAction::HtmlBodyDeleted:
@@ -15,16 +13,16 @@ ModifiedEffect ModifiedEffectOf(MailAction action) {
     case MailAction::DatabaseOpened:
     case MailAction::DatabaseCleared:
     case MailAction::SendResultsRecorded:
+    // Each of these changes what the mail's file holds: closing without the save question would lose it.
+    case MailAction::AttachmentsChanged:
+    case MailAction::AutomaticTextEdited:
+    case MailAction::ServerSettingsChanged:
+    case MailAction::TextFileOpened:
         return ModifiedEffect::Set;
     case MailAction::NewMail:
     case MailAction::ProjectOpened:
     case MailAction::ProjectSaved:
         return ModifiedEffect::Clear;
-    case MailAction::AttachmentsChanged:
-    case MailAction::AutomaticTextEdited:
-    case MailAction::ServerSettingsChanged:
-    case MailAction::TextFileOpened:
-        return ModifiedEffect::Keep;
     }
     return ModifiedEffect::Keep;
 }

@@ -5,24 +5,22 @@ namespace corvane::session {
 
 /// The actions that matter for the mail's "modified" mark.
 enum class MailAction {
-    HeaderKey,           ///< a key pressed in one of the four header fields
-    BodyKey,             ///< any key in the text body (arrow keys too: the body reports keys, not changes)
-    TextEdited,          ///< a header field or the body changed by an "Edit" command or a merge tag inserted
-    HtmlTemplateChosen,  ///< "Select HTML Template...", "Edit HTML Template...", "Rich Text"
-    HtmlBodyDeleted,     ///< "Delete HTML Template..." answered Yes
-    TemplateLoaded,      ///< "Select Template..."
-    TimerSet,            ///< OK in the timer settings
-    DatabaseEdited,      ///< the database editor ended with OK, a field moved, captions renamed
-    DatabaseOpened,      ///< a database file opened
-    DatabaseCleared,     ///< "Clear DataBase"
-    SendResultsRecorded, ///< a run wrote send results into the database (they reach the file by a save)
-    AttachmentsChanged,  ///< attachments added, dropped or deleted
-    AutomaticTextEdited,
-    ServerSettingsChanged,
-    TextFileOpened, ///< "Open Text file..."
-    NewMail,        ///< "New" done
-    ProjectOpened,  ///< "Open..." succeeded
-    ProjectSaved,   ///< "Save..." or "Save As..." succeeded
+    TextEdited,            ///< the text of a header field or of the body changed (typed, pasted, a merge tag)
+    HtmlTemplateChosen,    ///< "Select HTML Template...", "Edit HTML Template...", "Rich Text"
+    HtmlBodyDeleted,       ///< "Delete HTML Template..." answered Yes
+    TemplateLoaded,        ///< "Select Template..."
+    TimerSet,              ///< OK in the timer settings
+    DatabaseEdited,        ///< the database editor ended with OK, a field moved, captions renamed
+    DatabaseOpened,        ///< a database file opened
+    DatabaseCleared,       ///< "Clear DataBase"
+    SendResultsRecorded,   ///< a run wrote send results into the database (they reach the file by a save)
+    AttachmentsChanged,    ///< attachments added, dropped or deleted
+    AutomaticTextEdited,   ///< "Text 1" to "Text 3" edited
+    ServerSettingsChanged, ///< the project's own server record set
+    TextFileOpened,        ///< "Open Text file..." (the body replaced)
+    NewMail,               ///< "New" done
+    ProjectOpened,         ///< "Open..." succeeded
+    ProjectSaved,          ///< "Save..." or "Save As..." succeeded
 };
 
 /// What an action does to the mark.

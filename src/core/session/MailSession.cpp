@@ -111,6 +111,7 @@ bool MailSession::querySaveMail() {
 }
 
 void MailSession::resetMail() {
+    ++m_mailNumber;
     m_mail.subject.clear();
     m_mail.recipient = mail::NewMailRecipient(m_settings.defaultRecipientField, fieldCaptions());
     m_mail.textBody.clear();
@@ -185,6 +186,7 @@ bool MailSession::openProject(const fs::path& path) {
     m_mail = std::move(opened.document);
     m_htmlPagePath = m_mail.HasHtmlBody() ? app::MainPreviewFolder(m_folders) / HtmlPageName : fs::path();
     m_projectPath = path;
+    ++m_mailNumber;
     note(MailAction::ProjectOpened);
     return true;
 }
@@ -340,6 +342,15 @@ bool MailSession::openTextFile(const fs::path& path) {
 void MailSession::selectCharset(int row) {
     if (row >= 0 && row < static_cast<int>(charset::CharsetTable().size()))
         m_settings.encode = row;
+}
+
+void MailSession::setProjectServer(const mail::ProjectServerSettings& server) {
+    const mail::ProjectServerSettings& before = m_mail.projectServer;
+    const bool kept = server.smtpServer == before.smtpServer && server.popServer == before.popServer &&
+                      server.userId == before.userId && server.password == before.password;
+    m_mail.projectServer = server;
+    if (!kept)
+        note(MailAction::ServerSettingsChanged);
 }
 
 void MailSession::setTimer(const mail::TimerSettings& timer) {

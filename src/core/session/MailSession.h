@@ -49,6 +49,9 @@ public:
     /// The user's database file last opened; empty when the working database has none.
     [[nodiscard]] const std::filesystem::path& databasePath() const { return m_databasePath; }
     [[nodiscard]] bool modified() const { return m_modified; }
+    /// Changes whenever another mail takes the place of the one edited (new, opened, template loaded):
+    /// what the window remembers for "this mail" is kept with it.
+    [[nodiscard]] unsigned mailNumber() const { return m_mailNumber; }
     /// The check mark of "Set Current Database as default".
     [[nodiscard]] bool defaultDatabaseChecked() const { return m_defaultDatabaseChecked; }
     /// "<project file name or Untitled> - Corvane".
@@ -127,10 +130,8 @@ public:
     /// "Character Encoding": row `row` of the charset table becomes the mail character set.
     void selectCharset(int row);
     /// "Server Settings..." ended with OK: `server` becomes the project's server record.
-    void setProjectServer(const mail::ProjectServerSettings& server) {
-        m_mail.projectServer = server;
-        note(MailAction::ServerSettingsChanged);
-    }
+    /// The mail counts as changed when a text the project file keeps changed.
+    void setProjectServer(const mail::ProjectServerSettings& server);
     /// "Set Timer..." accepted: the mail keeps `timer` and counts as modified.
     void setTimer(const mail::TimerSettings& timer);
     /// "Set Current Database as default": toggles the setting and reports what it did.
@@ -156,6 +157,7 @@ private:
     std::filesystem::path m_htmlPagePath;
     std::filesystem::path m_databasePath;
     bool m_modified = false;
+    unsigned m_mailNumber = 0;
     bool m_defaultDatabaseChecked = false;
     DatabasePreparer m_prepareDatabase;
 };

@@ -65,6 +65,7 @@ struct Settings {
     int deferRetryWait = 300; ///< seconds before a deferred mail is first tried again (then doubled)
     int deferRetryCount = 2;  ///< tries again of a deferred mail; 0: a temporary refusal fails it at once
     bool startShortcut = true;
+    bool confirmSend = true; ///< the window asks once before a real run, naming its count, choice and server
     int addrSetType = 0;
     bool dbExportItem = true;
     int strFieldSize = 100;

@@ -94,6 +94,7 @@ std::span<const SettingsField> settingsFields() {
         both(kSetup, "DeferRetryWait", Integer, &S::deferRetryWait),
         both(kSetup, "DeferRetryCount", Integer, &S::deferRetryCount),
         both(kSetup, "StartShortcut", Boolean, &S::startShortcut),
+        both(kSetup, "ConfirmSend", Boolean, &S::confirmSend),
         both(kSetup, "AddrSetType", Integer, &S::addrSetType),
         both(kSetup, "DBExportItem", Boolean, &S::dbExportItem),
         both(kSetup, "StrFieldSize", Integer, &S::strFieldSize),

@@ -151,13 +151,15 @@ void CMailSendThread::sendRun() {
         log(text::CannotConnectToSmtp);
         m_result = RunResult::SomeFailed;
         char text[1024];
-        std::snprintf(text, sizeof text, "An error occured sending the message, Error:%08X\nDescription:%s",
+        std::snprintf(text, sizeof text, "An error occurred sending the message, Error:%08X\nDescription:%s",
                       0u, e.what());
         m_observer.runError(text);
     }
     setStatus(LoadResString(text::StatusDisconnecting));
     m_session.disconnect(true);
-    log(text::SmtpConnectionBroken);
+    // "broken" only where the connection was lost; a run that ends as it should says it disconnected.
+    log(m_connectionLost || m_result == RunResult::NoConnection ? text::SmtpConnectionBroken
+                                                                : text::DisconnectedFromSmtp);
     log(text::TransmissionEnded);
     if (m_connectionLost && m_result != RunResult::DatabaseFailed)
         m_result = RunResult::NoConnection;
@@ -440,7 +442,11 @@ std::optional<MailResult> CMailSendThread::sendOne(int mailNumber, PreparedMail&
                                                    const std::function<void()>& beforeItIsTaken,
                                                    TemporaryRefusal onTemporaryRefusal) {
     setStatus(LoadResString(text::StatusCompiling));
-    log(std::to_string(mailNumber) + " " + LoadResString(text::SubjectLabel));
+    // "1 Subject: Hello Ann", on one line whatever the merged subject holds.
+    std::string subject = mail.input.subject;
+    std::replace_if(
+        subject.begin(), subject.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    log(std::to_string(mailNumber) + " " + LoadResString(text::SubjectLabel) + ": " + subject);
     compose::ComposedMessage& message = mail.message;
     if (!m_request.logPath.empty())
         log(message.recipientLog());

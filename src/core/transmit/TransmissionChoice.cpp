@@ -12,6 +12,37 @@ std::vector<std::string> SendGroupNames(const std::vector<db::GroupInfo>& groups
     return names;
 }
 
+std::string ChoiceDescription(const TransmissionChoice& choice) {
+    switch (choice.mode) {
+    case SelectionMode::All:
+        return "all addresses in the database";
+    case SelectionMode::Selected:
+        return "the selected addresses";
+    case SelectionMode::Unsent:
+        return "the addresses not yet sent to";
+    case SelectionMode::Group:
+        return "group \"" + choice.groupName + "\"";
+    case SelectionMode::Contains:
+        return "the addresses containing \"" + choice.contains + "\"";
+    }
+    return {};
+}
+
+std::string GroupedNumber(std::int64_t count) {
+    const bool negative = count < 0;
+    std::string digits = std::to_string(negative ? -count : count);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
+    return negative ? "-" + digits : digits;
+}
+
+std::string SendConfirmationText(std::int64_t count, const TransmissionChoice& choice,
+                                 const std::string& server, int port) {
+    const std::string mails = count == 1 ? "1 mail" : GroupedNumber(count) + " mails";
+    return "Send " + mails + " to " + ChoiceDescription(choice) + " through " + server + ":" +
+           std::to_string(port) + "?";
+}
+
 SelectionMode ModeAfterContainsEdited(const std::string& text, SelectionMode current) {
     if (!text.empty())
         return SelectionMode::Contains;

@@ -5,6 +5,7 @@
 #include "db/GroupStore.h"
 #include "transmit/LoadSendRecords.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,19 @@ struct TransmissionChoice {
     bool useTimer = false;                   ///< "Send using Timer"; cleared each time the dialog opens
     bool minimize = false;                   ///< "Minimize Corvane window when sending"
 };
+
+/// What `choice` sends to, as the confirmation before a run names it: "all addresses in the database",
+/// "the selected addresses", "the addresses not yet sent to", "group \"Press\"" or "the addresses
+/// containing \"example\"".
+[[nodiscard]] std::string ChoiceDescription(const TransmissionChoice& choice);
+
+/// The one question before a real run: "Send 1,234 mails to group \"Press\" through
+/// smtp.example.com:587?" (`count` with thousands separators, "1 mail" for one).
+[[nodiscard]] std::string SendConfirmationText(std::int64_t count, const TransmissionChoice& choice,
+                                               const std::string& server, int port);
+
+/// `count` with a comma between each group of three digits ("1,234,567").
+[[nodiscard]] std::string GroupedNumber(std::int64_t count);
 
 /// The groups a send can go to, in the database's order: every group except Unsubscribe and Bounced,
 /// whose members are never sent to.

@@ -1,5 +1,7 @@
 #include "common/FileDialog.h"
 
+#include "common/MessageBox.h"
+
 #include <QFileDialog>
 #include <deque>
 #include <optional>
@@ -15,6 +17,9 @@ std::deque<QStringList>& NextNames() {
 }
 
 std::optional<QStringList> TakeNextNames() {
+    // A test that answers every box with its default cancels a file choice nobody answered.
+    if (NextNames().empty() && MessageBox::answersAllWithDefault())
+        return QStringList();
     if (NextNames().empty())
         return std::nullopt;
     QStringList names = NextNames().front();

@@ -25,6 +25,14 @@ bool& AnswerAllWithDefault() {
     return on;
 }
 
+/// Applies the default button and the Escape rule to `box`.
+void SetDefaultAndEscape(QMessageBox& box, QMessageBox::StandardButtons buttons,
+                         QMessageBox::StandardButton defaultButton) {
+    if (defaultButton != QMessageBox::NoButton && buttons.testFlag(defaultButton))
+        box.setDefaultButton(defaultButton);
+    box.setEscapeButton(MessageBox::escapeAnswer(buttons, defaultButton));
+}
+
 QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
                                  const QString& text, QMessageBox::StandardButtons buttons,
                                  QMessageBox::StandardButton defaultButton,
@@ -33,7 +41,7 @@ QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon, const 
     if (!NextAnswers().empty()) {
         const QMessageBox::StandardButton answer = NextAnswers().front();
         NextAnswers().pop_front();
-        return answer;
+        return answer == QMessageBox::Escape ? MessageBox::escapeAnswer(buttons, defaultButton) : answer;
     }
     if (AnswerAllWithDefault())
         return defaultButton;
@@ -42,11 +50,7 @@ QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon, const 
     for (auto label = buttonTexts.begin(); label != buttonTexts.end(); ++label)
         if (QAbstractButton* button = box.button(label.key()))
             button->setText(label.value());
-    if (defaultButton != QMessageBox::NoButton) {
-        box.setDefaultButton(defaultButton);
-        if (buttons.testFlag(defaultButton))
-            box.setEscapeButton(defaultButton);
-    }
+    SetDefaultAndEscape(box, buttons, defaultButton);
     const int result = box.exec();
     return static_cast<QMessageBox::StandardButton>(result);
 }
@@ -77,6 +81,8 @@ void MessageBox::askLater(QWidget* parent, const QString& caption, const QString
         if (!NextAnswers().empty()) {
             answer = NextAnswers().front();
             NextAnswers().pop_front();
+            if (answer == QMessageBox::Escape)
+                answer = escapeAnswer(buttons, defaultButton);
         }
         answered(answer);
         return;
@@ -87,16 +93,23 @@ void MessageBox::askLater(QWidget* parent, const QString& caption, const QString
     for (auto label = labels.cbegin(); label != labels.cend(); ++label)
         if (QAbstractButton* shown = box->button(label.key()))
             shown->setText(label.value());
-    if (defaultButton != QMessageBox::NoButton) {
-        box->setDefaultButton(defaultButton);
-        if (buttons.testFlag(defaultButton))
-            box->setEscapeButton(defaultButton);
-    }
+    SetDefaultAndEscape(*box, buttons, defaultButton);
     QObject::connect(box, &QMessageBox::finished, box, [box, answered = std::move(answered)](int) {
         QAbstractButton* clicked = box->clickedButton();
         answered(clicked ? box->standardButton(clicked) : box->standardButton(box->escapeButton()));
     });
     box->open();
+}
+
+QMessageBox::StandardButton MessageBox::escapeAnswer(QMessageBox::StandardButtons buttons,
+                                                     QMessageBox::StandardButton defaultButton) {
+    // Leaving a box never starts, sends or discards anything: it is Cancel where there is one, else No.
+    // A box that only tells something closes with OK rather than with its other button ("View Log").
+    for (const QMessageBox::StandardButton safe :
+         {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Close, QMessageBox::Ok})
+        if (buttons.testFlag(safe))
+            return safe;
+    return defaultButton;
 }
 
 bool MessageBox::askYesNo(QWidget* parent, int captionId, int textId) {
@@ -128,6 +141,10 @@ void MessageBox::setNextAnswer(QMessageBox::StandardButton answer) {
 
 void MessageBox::setAnswerAllWithDefault(bool on) {
     AnswerAllWithDefault() = on;
+}
+
+bool MessageBox::answersAllWithDefault() {
+    return AnswerAllWithDefault();
 }
 
 QStringList MessageBox::takeShownTexts() {

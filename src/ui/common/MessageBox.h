@@ -16,8 +16,7 @@ namespace corvane::ui {
 /// Message boxes: questions, information and warnings, with texts from the string table or given.
 class MessageBox {
 public:
-    /// Asks a question; returns the button the user chose (`defaultButton` for Escape or the close box
-    /// when it is among `buttons`, else the last of them).
+    /// Asks a question; returns the button the user chose. Escape and the close box give escapeAnswer().
     static QMessageBox::StandardButton ask(QWidget* parent, const QString& caption, const QString& text,
                                            QMessageBox::StandardButtons buttons = QMessageBox::Yes |
                                                                                   QMessageBox::No,
@@ -34,6 +33,10 @@ public:
                          QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
                          QMessageBox::Icon icon, std::function<void(QMessageBox::StandardButton)> answered,
                          const QMap<QMessageBox::StandardButton, QString>& labels = {});
+    /// What Escape and the close box answer on a box with `buttons`: Cancel where the box has it, else No,
+    /// else Close, else OK, else the default button.
+    [[nodiscard]] static QMessageBox::StandardButton escapeAnswer(QMessageBox::StandardButtons buttons,
+                                                                  QMessageBox::StandardButton defaultButton);
     /// Yes/No question with string-table texts, "No" as the default; true on "Yes".
     static bool askYesNo(QWidget* parent, int captionId, int textId);
     /// Information (beeps first).
@@ -45,11 +48,14 @@ public:
     static void notYetAvailable(QWidget* parent, const QString& command);
 
     // For tests.
-    /// The next box is not shown and gives `answer` (queued: one answer per box, in order).
+    /// The next box is not shown and gives `answer` (queued: one answer per box, in order);
+    /// QMessageBox::Escape stands for the user pressing Escape there.
     static void setNextAnswer(QMessageBox::StandardButton answer);
     /// Every box that would be answered without being shown (tests only): unanswered boxes then give
     /// their default button instead of waiting for a user.
     static void setAnswerAllWithDefault(bool on);
+    /// True while setAnswerAllWithDefault is on (file choices nobody answered are then cancelled).
+    [[nodiscard]] static bool answersAllWithDefault();
     /// The texts of the boxes asked or shown since the last call, oldest first; the list is emptied.
     [[nodiscard]] static QStringList takeShownTexts();
     /// The number of answers queued and not used yet.

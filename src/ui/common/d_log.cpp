@@ -7,6 +7,7 @@
 #include "settings/Settings.h"
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -15,6 +16,8 @@ namespace corvane::ui {
 namespace {
 constexpr int InitialWidth = 680;
 constexpr int InitialHeight = 150;
+/// "View Log" shows at most this much of the end of the log file.
+constexpr qint64 ShownLogBytes = 4 * 1024 * 1024;
 } // namespace
 
 d_log::d_log(settings::Settings& settings, LogObserverBridge& bridge, QWidget* parent)
@@ -44,6 +47,25 @@ d_log::d_log(settings::Settings& settings, LogObserverBridge& bridge, QWidget* p
 void d_log::applySetting() {
     m_bridge.setForwardLines(m_settings.logView == 1);
     setVisible(m_settings.logView == 1);
+}
+
+void d_log::showLogFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        MessageBox::warn(parentWidget(), UiText(app::text::ViewLog),
+                         tr("The log file %1 could not be read: %2").arg(path, file.errorString()));
+        return;
+    }
+    if (file.size() > ShownLogBytes)
+        file.seek(file.size() - ShownLogBytes);
+    QString shown = QString::fromUtf8(file.readAll());
+    if (file.size() > ShownLogBytes)
+        shown = shown.mid(shown.indexOf('\n') + 1); // from the first whole line
+    m_text->setPlainText(shown);
+    m_text->moveCursor(QTextCursor::End);
+    show();
+    raise();
+    activateWindow();
 }
 
 QString d_log::text() const {

@@ -23,6 +23,8 @@ public:
 
     /// Shows or hides the window as "LogView" says (at start and after the preferences).
     void applySetting();
+    /// "View Log": shows the log file `path` (its last part when it is long), brought to the front.
+    void showLogFile(const QString& path);
     /// The text shown (for tests).
     [[nodiscard]] QString text() const;
 

@@ -89,8 +89,10 @@ bool AddR::save() {
     db::RecordFields fields;
     for (int f = 0; f < db::FieldCount; ++f)
         fields[static_cast<size_t>(f)] = FromQ(m_boxes[static_cast<size_t>(f)]->text());
+    const bool adding = m_mode == Mode::Add;
+    if (adding && db::RecordFormEmpty(fields))
+        return true; // nothing typed: nothing to add, the form may close
     try {
-        const bool adding = m_mode == Mode::Add;
         const auto result = m_data.SaveRecordForm(adding ? std::nullopt : std::optional<int>(m_record.id),
                                                   fields, m_autoGroupField);
         if (result.tooLongField != 0) {

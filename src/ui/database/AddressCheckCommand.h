@@ -1,5 +1,5 @@
 #pragma once
-// "Check Mail Adresses" of the database editor: the first invalid address of the displayed records and
+// "Check Mail Addresses" of the database editor: the first invalid address of the displayed records and
 // the box that says what is wrong with it.
 
 #include "database/d_FindAndReplace.h"

@@ -84,12 +84,12 @@ void EditorMenus::buildEditMenu(QMenu* menu) {
     add(menu, "actionSelectUnsent", tr("Select Unsent &Items"));
     add(menu, "actionClearTransmissionResult", tr("Clear &Transmission Result"));
     menu->addSeparator();
-    add(menu, "actionSortAscending", tr("Sort In &Ascending Order"));
+    add(menu, "actionSortAscending", tr("Sort in &Ascending Order"));
     add(menu, "actionSortDescending", tr("Sort in D&escending Order"));
     menu->addSeparator();
     add(menu, "actionFindDuplicates", tr("Find Du&plicate Data"));
     add(menu, "actionDeleteAllDuplicates", tr("Delete All Duplicate Data"));
-    add(menu, "actionCheckMailAddresses", tr("Check &Mail Adresses"));
+    add(menu, "actionCheckMailAddresses", tr("Check &Mail Addresses"));
     add(menu, "actionDeleteInvalidAddresses", tr("Delete All In&valid Addresses Automatically"));
     add(menu, "actionAutoGroup", tr("Aut&o Group..."));
     menu->addSeparator();

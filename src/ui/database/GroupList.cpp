@@ -1,6 +1,7 @@
 #include "database/GroupList.h"
 
 #include "app/TextId.h"
+#include "common/ScrollAreaNames.h"
 #include "common/UiText.h"
 #include "database/RecordTableModel.h"
 #include "db/Record.h"
@@ -27,6 +28,7 @@ bool IsSpecial(int groupId) {
 GroupList::GroupList(QWidget* parent) : QListWidget(parent) {
     setObjectName("groupList");
     setAccessibleName(tr("Groups"));
+    NameScrollAreaParts(this, accessibleName());
     setIconSize(QSize(IconSize, IconSize));
     setAcceptDrops(true);
     setDropIndicatorShown(true);

@@ -1,5 +1,6 @@
 #include "database/RecordTable.h"
 
+#include "common/ScrollAreaNames.h"
 #include "database/RecordTableModel.h"
 
 #include <QDrag>
@@ -35,6 +36,7 @@ RecordTable::RecordTable(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setDefaultSectionSize(FieldColumnWidth);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setMinimumSectionSize(StatusColumnWidth / 2);
+    NameScrollAreaParts(this, accessibleName());
 }
 
 std::vector<std::pair<int, int>> RecordTable::selectedRowRanges() const {

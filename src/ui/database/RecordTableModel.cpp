@@ -36,8 +36,10 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
         return m_data.View().idAt(index.row());
     if (role == Qt::TextAlignmentRole && column < db::FirstFieldColumn)
         return int(Qt::AlignCenter);
+    const bool stateCell = column == db::SentColumn || column == db::SelectColumn;
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::CheckStateRole &&
-        role != Qt::BackgroundRole && role != Qt::ForegroundRole)
+        role != Qt::BackgroundRole && role != Qt::ForegroundRole &&
+        !(role == Qt::AccessibleTextRole && stateCell))
         return {};
     if (role == Qt::ForegroundRole)
         return m_filterOn ? QVariant(QBrush(Qt::blue)) : QVariant();
@@ -48,6 +50,14 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
         return {}; // the row is drawn empty; the next refresh shows the database as it is
     }
     switch (role) {
+    case Qt::AccessibleTextRole: // a check box and a colour say nothing to a screen reader: name and state
+        if (column == db::SentColumn)
+            return UiText(app::text::SentHeader) + ": " +
+                   (record.sent == FailedResult ? tr("failed")
+                    : record.sent != 0          ? tr("sent")
+                                                : tr("not sent"));
+        return UiText(app::text::SelectHeader) + ": " +
+               (record.selected != 0 ? tr("selected") : tr("not selected"));
     case Qt::CheckStateRole:
         if (column == db::SentColumn)
             return record.sent != 0 ? Qt::Checked : Qt::Unchecked;

@@ -1,5 +1,6 @@
 #include "main/CCorvaneDlg.h"
 
+#include "app/BesidePlacement.h"
 #include "app/TextId.h"
 #include "common/LogObserverBridge.h"
 #include "common/MessageBox.h"
@@ -20,6 +21,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,6 +29,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -77,6 +80,9 @@ CCorvaneDlg::CCorvaneDlg(QWidget* parent) : QMainWindow(parent) {
     m_status = new QLabel(statusBar());
     m_status->setObjectName("statusText");
     statusBar()->addWidget(m_status, 1);
+    m_charsetStatus = new QLabel(statusBar());
+    m_charsetStatus->setObjectName("charsetStatus");
+    statusBar()->addPermanentWidget(m_charsetStatus);
     setAcceptDrops(true);
     for (QWidget* control : m_panel->textControls())
         control->installEventFilter(this);
@@ -142,17 +148,26 @@ void CCorvaneDlg::connectCommands() {
         connect(m_menus->action(QString("actionText%1").arg(index + 1)), &QAction::triggered, commands,
                 [commands, index] { commands->editAutomaticText(index); });
     for (int row = 0; row < m_menus->charsetCount(); ++row)
-        connect(m_menus->charsetAction(row), &QAction::triggered, this,
-                [this, row] { m_session->selectCharset(row); }); // the entries' group moves the check mark
+        connect(m_menus->charsetAction(row), &QAction::triggered, this, [this, row] {
+            m_session->selectCharset(row);
+            showCharset();
+        });
     on("actionDisplayFieldWindow", &CCorvaneDlg::displayFieldWindow);
     for (const auto& [action, command] : m_menus->notYetAvailable())
         connect(action, &QAction::triggered, this,
                 [this, command = command] { MessageBox::notYetAvailable(this, command); });
 
+    connect(m_panel, &MailPanel::edited, this, [this] {
+        m_session->note(session::MailAction::TextEdited);
+        showTitle();
+    });
     connect(m_panel->sendButton(), &QPushButton::clicked, m_menus->action("actionSend"), &QAction::trigger);
     connect(m_panel->previewButton(), &QPushButton::clicked, m_menus->action("actionPreview"),
             &QAction::trigger);
     connect(m_menus->action("actionSend"), &QAction::triggered, m_send, &SendCommands::send);
+    connect(m_send, &SendCommands::charsetChanged, this, &CCorvaneDlg::showCharset);
+    connect(m_send, &SendCommands::viewLogRequested, this,
+            [this] { m_log->showLogFile(PathToQ(m_session->folders().logFile())); });
     connect(m_panel->testButton(), &QPushButton::clicked, m_send, &SendCommands::test);
     connect(m_panel->richTextButton(), &QPushButton::clicked, this,
             [this] { MessageBox::notYetAvailable(this, tr("Rich Text")); });
@@ -223,9 +238,7 @@ void CCorvaneDlg::showMail(MailView view) {
     m_panel->showFields(m_session->fields());
     const std::filesystem::path page = m_session->htmlPagePath();
     m_panel->htmlView()->setUrl(page.empty() ? QUrl("about:blank") : QUrl::fromLocalFile(PathToQ(page)));
-    const int encode = m_session->settings().encode;
-    if (encode >= 0 && encode < m_menus->charsetCount())
-        m_menus->charsetAction(encode)->setChecked(true);
+    showCharset();
     m_menus->action("actionSetCurrentDatabaseAsDefault")->setChecked(m_session->defaultDatabaseChecked());
     m_fieldWindow->setCaptions(m_session->fieldCaptions());
     updateHtmlCommands();
@@ -247,6 +260,16 @@ void CCorvaneDlg::updateStatusBar() {
     const bool any = !m_session->mail().attachments.empty();
     m_panel->deleteAttachmentButton()->setEnabled(any);
     m_menus->action("actionDeleteFile")->setEnabled(any);
+}
+
+void CCorvaneDlg::showCharset() {
+    const int encode = m_session->settings().encode;
+    if (encode < 0 || encode >= m_menus->charsetCount())
+        return;
+    QAction* entry = m_menus->charsetAction(encode);
+    entry->setChecked(true);
+    m_charsetStatus->setText(entry->text().remove('&'));
+    m_charsetStatus->setToolTip(tr("The character set the mail is sent in (Character Encoding menu)"));
 }
 
 void CCorvaneDlg::updateHtmlCommands() {
@@ -289,9 +312,7 @@ void CCorvaneDlg::showEvent(QShowEvent* event) {
     if (!m_firstShow)
         return;
     m_firstShow = false;
-    // The field window stands beside the main window: its right edge at the main window's left edge.
-    const QRect frame = frameGeometry();
-    m_fieldWindow->move(std::max(0, frame.left() - m_fieldWindow->frameGeometry().width()), frame.top());
+    placeFieldWindow();
     if (m_session->settings().showFieldWnd)
         m_fieldWindow->show();
     m_log->applySetting();
@@ -339,13 +360,6 @@ void CCorvaneDlg::dropEvent(QDropEvent* event) {
 
 bool CCorvaneDlg::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::KeyPress:
-        if (m_panel->textControls().contains(qobject_cast<QWidget*>(watched))) {
-            m_session->note(watched == m_panel->textBodyEdit() ? session::MailAction::BodyKey
-                                                               : session::MailAction::HeaderKey);
-            showTitle();
-        }
-        break;
     case QEvent::FocusIn:
         if (m_panel->textControls().contains(qobject_cast<QWidget*>(watched)))
             m_lastTextControl = qobject_cast<QWidget*>(watched);
@@ -377,5 +391,18 @@ bool CCorvaneDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void CCorvaneDlg::displayFieldWindow(bool shown) {
     m_session->settings().showFieldWnd = shown;
+    if (shown && !m_fieldWindow->isVisible())
+        placeFieldWindow();
     m_fieldWindow->setVisible(shown);
+}
+
+void CCorvaneDlg::placeFieldWindow() {
+    // Beside the main window, not over it: left of it where the screen has room, else right of it.
+    const QRect frame = frameGeometry();
+    const QRect area = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    const QSize size = m_fieldWindow->frameGeometry().size().expandedTo(m_fieldWindow->sizeHint());
+    const app::WindowPlacement place =
+        app::PlaceBeside({frame.left(), frame.top(), frame.width(), frame.height()}, size.width(),
+                         size.height(), {area.left(), area.top(), area.width(), area.height()});
+    m_fieldWindow->move(place.left, place.top);
 }

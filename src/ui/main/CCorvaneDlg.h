@@ -58,6 +58,8 @@ private:
     void showMail(corvane::ui::MailView view);
     void showTitle();
     void updateStatusBar();
+    /// The check mark of "Character Encoding" and the status bar's charset: the one the mail goes out in.
+    void showCharset();
     void updateHtmlCommands();
     void updateEditCommands();
     void insertTag(const QString& tag);
@@ -65,6 +67,8 @@ private:
     [[nodiscard]] std::string placementValue() const;
 
     void displayFieldWindow(bool shown);
+    /// Moves the field window beside the main window on its screen.
+    void placeFieldWindow();
 
     corvane::ui::MainWindowPrompts m_prompts{this};
     std::unique_ptr<corvane::session::MailSession> m_session;
@@ -74,6 +78,7 @@ private:
     corvane::ui::SendCommands* m_send = nullptr;
     corvane::ui::d_log* m_log = nullptr;
     QLabel* m_status = nullptr;
+    QLabel* m_charsetStatus = nullptr;
     QPointer<corvane::ui::d_FieldShow> m_fieldWindow;
     QPointer<QWidget> m_lastTextControl; ///< where a merge tag from the field window goes
     bool m_firstShow = true;

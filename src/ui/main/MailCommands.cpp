@@ -85,8 +85,10 @@ void MailCommands::openTextFile() {
     if (path.isEmpty())
         return;
     collectFields();
-    if (m_session.openTextFile(PathFromQ(path)))
+    if (m_session.openTextFile(PathFromQ(path))) {
         m_panel.showFields(m_session.fields());
+        m_show(MailView::Title); // the body was replaced: the mail is marked
+    }
 }
 
 void MailCommands::selectTemplate() {

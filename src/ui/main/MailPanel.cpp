@@ -4,9 +4,11 @@
 #include "common/LocalContentInterceptor.h"
 #include "common/UiText.h"
 
+#include <QAction>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -35,9 +37,12 @@ QPushButton* makeButton(const QString& text, const char* name, QWidget* parent) 
     return button;
 }
 
-QPushButton* makeToggle(const char* name, const QString& description, QWidget* parent) {
+QPushButton* makeToggle(const char* name, const QString& accessibleName, const QString& description,
+                        QWidget* parent) {
     QPushButton* button = makeButton(Collapse, name, parent);
     button->setFixedWidth(ToggleButtonWidth);
+    button->setAccessibleName(accessibleName);
+    button->setToolTip(description);
     button->setAccessibleDescription(description);
     return button;
 }
@@ -56,6 +61,8 @@ MailPanel::MailPanel(QWidget* parent) : QWidget(parent) {
     m_textBody->setObjectName("textBodyEdit");
     m_textBody->setAccessibleName(UiText(app::text::TextTabTitle));
     m_textBody->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_textBody->setAccessibleDescription(
+        tr("Tab types a tab. Ctrl+Tab goes to the HTML page, Alt+I to the title, Ctrl+Shift+Tab back."));
     m_htmlView = new QWebEngineView(m_tabs);
     m_htmlView->setObjectName("htmlView");
     m_htmlView->setAccessibleName(UiText(app::text::HtmlTabTitle));
@@ -64,6 +71,19 @@ MailPanel::MailPanel(QWidget* parent) : QWidget(parent) {
     m_htmlView->setUrl(QUrl("about:blank"));
     m_tabs->addTab(m_textBody, UiText(app::text::TextTabTitle));
     m_tabs->addTab(m_htmlView, UiText(app::text::HtmlTabTitle));
+    // Ctrl+Tab and Ctrl+Shift+Tab turn the pages from inside them too (Tab itself types a tab in the body).
+    for (const auto& [keys, step] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                                     std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+                                     std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1}}) {
+        auto* turn = new QAction(this);
+        turn->setShortcut(keys);
+        turn->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(turn, &QAction::triggered, this, [this, step = step] {
+            m_tabs->setCurrentIndex((m_tabs->currentIndex() + step + m_tabs->count()) % m_tabs->count());
+            m_tabs->currentWidget()->setFocus(Qt::TabFocusReason);
+        });
+        m_tabs->addAction(turn);
+    }
 
     auto* buttons = new QHBoxLayout;
     m_richText = makeButton(tr("Rich Text"), "richTextButton", this);
@@ -81,6 +101,15 @@ MailPanel::MailPanel(QWidget* parent) : QWidget(parent) {
     layout->addLayout(buttons);
     layout->addWidget(buildAttachments());
 
+    // What the user changes in the text marks the mail (typing, pasting, undoing); keys that only move
+    // the cursor or call a command do not. The sender the server dialogs fill in is theirs, not an edit.
+    for (QLineEdit* field : {m_senderAddress, m_senderName, m_recipient, m_subject})
+        connect(field, &QLineEdit::textEdited, this, &MailPanel::edited);
+    connect(m_textBody, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_showing)
+            emit edited();
+    });
+
     setTabOrder(m_subject, m_tabs);
     setTabOrder(m_tabs, m_textBody);
     setTabOrder(m_textBody, m_richText);
@@ -90,7 +119,8 @@ QGroupBox* MailPanel::buildHeader() {
     auto* group = new QGroupBox(tr("Mail Header"), this);
     group->setObjectName("headerGroup");
     auto* grid = new QGridLayout(group);
-    m_headerToggle = makeToggle("headerToggleButton", tr("Hide or show the sender and recipient"), group);
+    m_headerToggle = makeToggle("headerToggleButton", tr("Collapse header"),
+                                tr("Hide or show the sender and recipient"), group);
     connect(m_headerToggle, &QPushButton::clicked, this, &MailPanel::toggleHeader);
     grid->addWidget(m_headerToggle, 0, 0, Qt::AlignTop);
     struct Field {
@@ -100,10 +130,10 @@ QGroupBox* MailPanel::buildHeader() {
         bool collapsible;
     };
     const Field rows[] = {
-        {&m_senderAddress, "senderAddressEdit", tr("Sender's &Mail Adress"), true},
+        {&m_senderAddress, "senderAddressEdit", tr("Sender's &Mail Address"), true},
         {&m_senderName, "senderNameEdit", tr("Sender's &Name"), true},
         {&m_recipient, "recipientEdit", tr("&Recipient"), true},
-        {&m_subject, "subjectEdit", tr("&Title"), false},
+        {&m_subject, "subjectEdit", tr("T&itle"), false}, // Alt+T opens the Tools menu
     };
     int row = 0;
     for (const Field& field : rows) {
@@ -127,7 +157,8 @@ QGroupBox* MailPanel::buildAttachments() {
     auto* group = new QGroupBox(tr("Attachments"), this);
     group->setObjectName("attachmentGroup");
     auto* layout = new QGridLayout(group);
-    m_attachmentToggle = makeToggle("attachmentToggleButton", tr("Hide or show the attachments"), group);
+    m_attachmentToggle = makeToggle("attachmentToggleButton", tr("Collapse attachments"),
+                                    tr("Hide or show the attachments"), group);
     connect(m_attachmentToggle, &QPushButton::clicked, this, &MailPanel::toggleAttachments);
     m_attachments = new QListWidget(group);
     m_attachments->setObjectName("attachmentList");
@@ -153,6 +184,7 @@ void MailPanel::toggleHeader() {
     for (QWidget* widget : m_collapsibleHeader)
         widget->setVisible(show);
     m_headerToggle->setText(show ? Collapse : Expand);
+    m_headerToggle->setAccessibleName(show ? tr("Collapse header") : tr("Expand header"));
 }
 
 void MailPanel::toggleAttachments() {
@@ -161,14 +193,17 @@ void MailPanel::toggleAttachments() {
                             static_cast<QWidget*>(m_allocation)})
         widget->setVisible(show);
     m_attachmentToggle->setText(show ? Collapse : Expand);
+    m_attachmentToggle->setAccessibleName(show ? tr("Collapse attachments") : tr("Expand attachments"));
 }
 
 void MailPanel::showFields(const session::MailFields& fields) {
+    m_showing = true;
     m_senderAddress->setText(ToQ(fields.senderAddress));
     m_senderName->setText(ToQ(fields.senderName));
     m_recipient->setText(ToQ(fields.recipient));
     m_subject->setText(ToQ(fields.subject));
     m_textBody->setPlainText(ToQ(fields.textBody).replace("\r\n", "\n"));
+    m_showing = false;
 }
 
 session::MailFields MailPanel::fields() const {

@@ -49,6 +49,10 @@ public:
     /// The four header fields and the body: the controls a merge tag can go into.
     [[nodiscard]] QList<QWidget*> textControls() const;
 
+signals:
+    /// The user changed the text of a header field or of the body (not showFields, not a key that moves).
+    void edited();
+
 private:
     QGroupBox* buildHeader();
     QGroupBox* buildAttachments();
@@ -72,6 +76,7 @@ private:
     QPushButton* m_deleteAttachment = nullptr;
     QPushButton* m_allocation = nullptr;
     QPushButton* m_attachmentToggle = nullptr;
+    bool m_showing = false; ///< showFields is filling the controls: no edit of the user's
 };
 
 } // namespace corvane::ui

@@ -10,9 +10,9 @@ namespace corvane::ui {
 namespace text = app::text;
 
 session::SessionPrompts::SaveAnswer MainWindowPrompts::askSaveChanges() {
-    // Escape and the close box cancel: the window stays open with the mail as it is.
+    // Enter saves; Escape and the close box cancel: the window stays open with the mail as it is.
     switch (MessageBox::ask(m_parent, UiText(text::ConfirmSaveCaption), UiText(text::SaveChangesQuestion),
-                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel)) {
+                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
     case QMessageBox::Yes:
         return SaveAnswer::Yes;
     case QMessageBox::No:
@@ -38,8 +38,9 @@ db::DbObserver::Answer MainWindowPrompts::ask(int textId, bool withCancel) {
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (withCancel)
         buttons |= QMessageBox::Cancel;
-    switch (MessageBox::ask(m_parent, UiText(text::ApplicationCaption), UiText(textId), buttons,
-                            QMessageBox::No)) {
+    const QMessageBox::StandardButton preferred =
+        DefaultAnswer(textId) == Answer::Yes ? QMessageBox::Yes : QMessageBox::No;
+    switch (MessageBox::ask(m_parent, UiText(text::ApplicationCaption), UiText(textId), buttons, preferred)) {
     case QMessageBox::Yes:
         return Answer::Yes;
     case QMessageBox::Cancel:

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace corvane::ui {
@@ -22,7 +23,10 @@ constexpr int kPageSteps = 10;   ///< a click beside the thumb scrolls this frac
 
 d_FieldShow::d_FieldShow(QWidget* parent) : QWidget(parent, Qt::Tool), m_scroll(new QScrollArea(this)) {
     setObjectName("d_FieldShow");
-    setWindowTitle("Fields");
+    setWindowTitle(tr("Fields"));
+    setAccessibleName(tr("Merge fields"));
+    // A tool window: it never takes the keyboard from the window the user types in.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     auto* column = new QWidget;
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(kEdge, kEdge, kEdge, kEdge);
@@ -31,12 +35,16 @@ d_FieldShow::d_FieldShow(QWidget* parent) : QWidget(parent, Qt::Tool), m_scroll(
         auto* button = new QPushButton(column);
         button->setObjectName(QStringLiteral("field%1").arg(position));
         button->setAutoDefault(false);
+        // A click leaves the keyboard where the user was typing; Tab still reaches the buttons.
+        button->setFocusPolicy(Qt::TabFocus);
         columnLayout->addWidget(button);
         connect(button, &QPushButton::clicked, this, [this, position] { chooseField(position); });
         m_buttons.push_back(button);
     }
     columnLayout->addStretch();
     m_scroll->setObjectName("fieldScroll");
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->verticalScrollBar()->setAccessibleName(tr("Scroll the fields"));
     m_scroll->setWidget(column);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -58,10 +66,24 @@ void d_FieldShow::setCaptions(const std::vector<std::string>& captions) {
         QString label = m_captions[i];
         m_buttons[i]->setText(label.replace('&', "&&"));
         m_buttons[i]->setAccessibleName(m_captions[i]);
+        m_buttons[i]->setToolTip(tr("Insert %1 where you are typing").arg("[[" + m_captions[i] + "]]"));
     }
+    fitCaptions();
+}
+
+void d_FieldShow::fitCaptions() {
+    // Wide enough for the longest caption beside the scroll bar.
     m_scroll->widget()->adjustSize();
-    setMinimumWidth(m_scroll->widget()->sizeHint().width() +
-                    m_scroll->verticalScrollBar()->sizeHint().width());
+    const int needed = m_scroll->widget()->sizeHint().width() +
+                       m_scroll->verticalScrollBar()->sizeHint().width() + 2 * m_scroll->frameWidth();
+    setMinimumWidth(needed);
+    if (width() < needed)
+        resize(needed, height());
+}
+
+void d_FieldShow::showEvent(QShowEvent* event) {
+    fitCaptions(); // the style and font are final once shown
+    QWidget::showEvent(event);
 }
 
 void d_FieldShow::closeEvent(QCloseEvent* event) {

@@ -30,8 +30,11 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    /// Makes the window wide enough to show every caption whole.
+    void fitCaptions();
     void chooseField(int position);
 
     QScrollArea* m_scroll;

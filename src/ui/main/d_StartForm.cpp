@@ -112,7 +112,7 @@ QPushButton* d_StartForm::addArea(const QRect& area, const QString& label, const
     button->setGeometry(area);
     button->setStyleSheet(kAreaStyle);
     button->setCursor(Qt::PointingHandCursor);
-    button->setAutoDefault(false);
+    button->setAutoDefault(true); // Enter opens the area that has the focus, as Space does
     button->setAccessibleName(QString(label).remove('&'));
     connect(button, &QPushButton::clicked, this, [this, action] {
         m_chosenAction = action;

@@ -15,9 +15,6 @@
 #include "transmit/TransmissionChoice.h"
 #include "transmit/UncertainRecords.h"
 
-#include <QDesktopServices>
-#include <QFileInfo>
-#include <QUrl>
 #include <QWidget>
 
 namespace corvane::ui {
@@ -87,16 +84,27 @@ void SendCommands::send() {
         groups = transmit::SendGroupNames(m_session.database().ListGroups());
     } catch (const db::DbError&) {
     }
-    d_Transmission dialog(groups, m_window);
+    d_Transmission dialog(groups, m_window, [this](const transmit::TransmissionChoice& choice) {
+        try {
+            return std::optional<std::int64_t>(
+                m_session.database().CountSendRecords({choice.mode, choice.groupName, choice.contains}));
+        } catch (const db::DbError&) {
+            return std::optional<std::int64_t>(); // no count where the database cannot tell it
+        }
+    });
+    if (m_lastChoice && m_lastChoiceMail == m_session.mailNumber())
+        dialog.preset(*m_lastChoice);
     // A mail whose timer was set may wait for it; the countdown comes once the records are chosen.
     dialog.offerTimer(m_session.mail().timer.isSet);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const transmit::TransmissionChoice& choice = dialog.choice();
+    m_lastChoice = choice;
+    m_lastChoiceMail = m_session.mailNumber();
 
     if (request.databaseMode && !takeJournal())
         return;
-    if (!prepare([this] { return m_session.makeSendRequest(); }, &choice) ||
+    if (!prepare([this] { return m_session.makeSendRequest(); }, &choice) || !confirm(choice) ||
         (choice.useTimer && !RunCountdown(m_window, m_session.mail().timer, m_timerClock))) {
         m_run.reset();
         m_journal.reset();
@@ -161,7 +169,19 @@ bool SendCommands::prepare(const std::function<transmit::SendRequest()>& makeReq
         if (answer != QMessageBox::Yes)
             return false;
         m_session.selectCharset(charset::Utf8Row);
+        emit charsetChanged();
     }
+}
+
+bool SendCommands::confirm(const transmit::TransmissionChoice& choice) {
+    if (!m_session.settings().confirmSend)
+        return true;
+    const transmit::SmtpSettings& server = m_run->request().server;
+    const QString text = QString::fromStdString(transmit::SendConfirmationText(
+        static_cast<std::int64_t>(m_run->records().Count()), choice, server.smtpServer, server.smtpPort));
+    // No is the default: Enter alone never sends the mail to a whole list.
+    return MessageBox::ask(m_window, UiText(app::text::SendCaption), text, QMessageBox::Yes | QMessageBox::No,
+                           QMessageBox::No, QMessageBox::Question) == QMessageBox::Yes;
 }
 
 bool SendCommands::takeJournal() {
@@ -253,12 +273,11 @@ void SendCommands::runFinished() {
         text << QString::fromStdString(line);
     keepResults();
     m_run.reset(); // the next run may start once the summary is up
-    const QString log = QString::fromStdString(m_session.folders().logFile().string());
     MessageBox::askLater(m_window, UiText(app::text::ViewLog), text.join('\n'),
                          QMessageBox::Ok | QMessageBox::Open, QMessageBox::Open, QMessageBox::Information,
-                         [this, log](QMessageBox::StandardButton answer) {
-                             if (answer == QMessageBox::Open && QFileInfo::exists(log))
-                                 QDesktopServices::openUrl(QUrl::fromLocalFile(log));
+                         [this](QMessageBox::StandardButton answer) {
+                             if (answer == QMessageBox::Open)
+                                 emit viewLogRequested();
                              emit runEnded();
                          },
                          {{QMessageBox::Open, UiText(app::text::ViewLog)}});

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -47,10 +48,16 @@ public:
 signals:
     /// The summary box of a run has been answered (or shown, when answered beforehand).
     void runEnded();
+    /// "View Log" was chosen in the summary box of a run.
+    void viewLogRequested();
+    /// The mail's character set was changed before a run (the user chose UTF-8 over losing characters).
+    void charsetChanged();
 
 private:
     /// Settles the project's uncertain records with the user and takes its journal; false: nothing is sent.
     bool takeJournal();
+    /// The one question before a real run (unless the settings turn it off); true: go on.
+    bool confirm(const transmit::TransmissionChoice& choice);
     /// Makes the run of `makeRequest` and reads its records (`choice`: null in test mode). Characters the
     /// charset cannot hold are told, with the choice of UTF-8 (the request is made again then) or going on;
     /// false, no run, when the selection is empty or the user stops.
@@ -70,6 +77,9 @@ private:
     SendObserverBridge* m_bridge = nullptr;
     QPointer<d_SendProgressForm> m_progress;
     bool m_minimized = false;
+    /// The last choice of the Transmission dialog, offered again at the next Send of the same mail.
+    std::optional<transmit::TransmissionChoice> m_lastChoice;
+    unsigned m_lastChoiceMail = 0; ///< the session's mailNumber() of m_lastChoice
     transmit::TimerClock m_timerClock = transmit::SystemTimerClock();
 };
 

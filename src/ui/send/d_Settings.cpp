@@ -48,7 +48,19 @@ d_Settings::d_Settings(const mail::TimerSettings& stored, transmit::TimerClock c
     m_setDate->setChecked(shown.setDate);
     m_calendar = new QCalendarWidget(this);
     m_calendar->setObjectName("calendar");
-    m_calendar->setAccessibleName("Date");
+    m_calendar->setAccessibleName(tr("Date"));
+    // The calendar's own controls have no names of their own for a screen reader.
+    const std::pair<const char*, QString> parts[] = {
+        {"qt_calendar_prevmonth", tr("Previous month")},
+        {"qt_calendar_nextmonth", tr("Next month")},
+        {"qt_calendar_monthbutton", tr("Month")},
+        {"qt_calendar_yearbutton", tr("Year")},
+        {"qt_calendar_yearedit", tr("Year")},
+        {"qt_calendar_calendarview", tr("Days")},
+    };
+    for (const auto& [part, name] : parts)
+        if (auto* control = m_calendar->findChild<QWidget*>(part))
+            control->setAccessibleName(name);
     m_calendar->setSelectedDate(QDate(shown.year, shown.month, shown.day));
     m_calendar->setEnabled(shown.setDate);
 

@@ -1,14 +1,17 @@
 #include "send/d_Transmission.h"
 
 #include "common/DialogButtons.h"
+#include "common/UiText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace corvane::ui {
@@ -16,10 +19,13 @@ namespace corvane::ui {
 namespace {
 using transmit::SelectionMode;
 constexpr int ModeCount = 5;
+/// The pause in typing after which the "containing" text is counted.
+constexpr int ContainsCountDelayMs = 300;
+constexpr int CountColumn = 2;
 } // namespace
 
-d_Transmission::d_Transmission(std::vector<std::string> groups, QWidget* parent)
-    : QDialog(parent), m_groups(std::move(groups)) {
+d_Transmission::d_Transmission(std::vector<std::string> groups, QWidget* parent, RecordCounter count)
+    : QDialog(parent), m_groups(std::move(groups)), m_count(std::move(count)) {
     setObjectName("d_Transmission");
     setWindowTitle(tr("Transmission"));
     const QString labels[ModeCount] = {tr("Send to &all addresses in database"),
@@ -35,14 +41,18 @@ d_Transmission::d_Transmission(std::vector<std::string> groups, QWidget* parent)
         m_modes[i]->setObjectName(names[i]);
         modes->addButton(m_modes[i], i);
         grid->addWidget(m_modes[i], i, 0);
+        m_counts[i] = new QLabel(this);
+        m_counts[i]->setObjectName(QString(names[i]) + "Count");
+        m_counts[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(m_counts[i], i, CountColumn);
     }
     m_group = new QComboBox(this);
     m_group->setObjectName("groupList");
-    m_group->setAccessibleName(tr("Send to group"));
+    m_group->setAccessibleName(tr("Group to send to"));
     grid->addWidget(m_group, static_cast<int>(SelectionMode::Group), 1);
     m_contains = new QLineEdit(this);
     m_contains->setObjectName("containsText");
-    m_contains->setAccessibleName(tr("Send only to addresses containing"));
+    m_contains->setAccessibleName(tr("Text the addresses contain"));
     grid->addWidget(m_contains, static_cast<int>(SelectionMode::Contains), 1);
     m_timer = new QCheckBox(tr("Send using &Timer"), this);
     m_timer->setObjectName("sendUsingTimer");
@@ -69,6 +79,50 @@ d_Transmission::d_Transmission(std::vector<std::string> groups, QWidget* parent)
             fillGroups();
     });
     connect(m_contains, &QLineEdit::textEdited, this, &d_Transmission::containsEdited);
+
+    m_containsCount = new QTimer(this);
+    m_containsCount->setSingleShot(true);
+    m_containsCount->setInterval(ContainsCountDelayMs);
+    connect(m_containsCount, &QTimer::timeout, this, [this] { showCount(SelectionMode::Contains); });
+    connect(m_group, &QComboBox::currentIndexChanged, this, [this] { showCount(SelectionMode::Group); });
+    for (const SelectionMode mode : {SelectionMode::All, SelectionMode::Selected, SelectionMode::Unsent})
+        showCount(mode);
+}
+
+void d_Transmission::showCount(SelectionMode mode) {
+    QLabel* label = m_counts[static_cast<int>(mode)];
+    QRadioButton* choice = m_modes[static_cast<int>(mode)];
+    const QString name = choice->text().remove('&');
+    std::optional<std::int64_t> found;
+    const bool countable = (mode != SelectionMode::Group || m_group->currentIndex() >= 0) &&
+                           (mode != SelectionMode::Contains || !m_contains->text().isEmpty());
+    if (m_count && countable)
+        found = m_count({mode, FromQ(m_group->currentText()), FromQ(m_contains->text())});
+    label->setText(
+        found ? (*found == 1 ? tr("1 record") : tr("%1 records").arg(ToQ(transmit::GroupedNumber(*found))))
+              : QString());
+    // A screen reader reads the count with the choice.
+    choice->setAccessibleName(found ? name + ", " + label->text() : name);
+}
+
+void d_Transmission::preset(const transmit::TransmissionChoice& choice) {
+    if (!choice.contains.empty()) {
+        m_contains->setText(ToQ(choice.contains));
+        containsEdited(m_contains->text());
+    }
+    SelectionMode mode = choice.mode;
+    if (mode == SelectionMode::Group) {
+        fillGroups();
+        const int at = m_group->findText(ToQ(choice.groupName));
+        if (at < 0)
+            mode = SelectionMode::All;
+        else
+            m_group->setCurrentIndex(at);
+    }
+    if (mode == SelectionMode::Contains && choice.contains.empty())
+        mode = SelectionMode::All;
+    check(mode);
+    m_minimize->setChecked(choice.minimize);
 }
 
 void d_Transmission::offerTimer(bool offered) {
@@ -86,6 +140,7 @@ void d_Transmission::fillGroups() {
 
 void d_Transmission::containsEdited(const QString& text) {
     m_modes[static_cast<int>(SelectionMode::Contains)]->setEnabled(!text.isEmpty());
+    m_containsCount->start();
     check(transmit::ModeAfterContainsEdited(text.toStdString(), checkedMode()));
 }
 

@@ -88,7 +88,7 @@ QWidget* d_ServerSettings::buildStandardGroup() {
     m_allowUntrusted = UntrustedCertCheckBox(group, m_settings.smtpAllowUntrustedCert);
     auto* buttons = new QHBoxLayout;
     auto* addButton = commandButton(group, "&Add To List", "addStandard");
-    auto* settingsButton = commandButton(group, "S&ettings..", "advancedSettings");
+    auto* settingsButton = commandButton(group, "S&ettings...", "advancedSettings");
     auto* automaticButton = commandButton(group, "Au&tomatic", "automatic");
     auto* test = commandButton(group, "Test &Connection", "testConnection");
     auto* pop = commandButton(group, "POP Server Setti&ngs", "popServerSettings");
@@ -114,7 +114,7 @@ QWidget* d_ServerSettings::buildProjectGroup() {
     m_projectPop = AddFormRow(form, "P&OP3 Server", new QLineEdit(group), "projectPopServer");
     m_projectUser = AddFormRow(form, "&User ID", new QLineEdit(group), "projectUserId");
     m_projectPassword = AddFormRow(form, "Pass&word", new SecretField(group), "projectPassword");
-    auto* addButton = commandButton(group, "AddTo&List", "addProject");
+    auto* addButton = commandButton(group, "Add To &List", "addProject");
     auto* clear = commandButton(group, "C&lear", "clearProject");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(addButton);
@@ -134,7 +134,7 @@ QWidget* d_ServerSettings::buildList() {
     m_list->setAccessibleName("Server list");
     m_list->setRootIsDecorated(false);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setHeaderLabels({"Sender's Mail Adress", "Sender's Name", "SMTP Server", "User ID", "Reply-To"});
+    m_list->setHeaderLabels({"Sender's Mail Address", "Sender's Name", "SMTP Server", "User ID", "Reply-To"});
     for (int column = 0; column < m_list->columnCount(); ++column)
         m_list->setColumnWidth(column, kListColumnWidth);
     auto* useStandard = commandButton(box, "Use As Standard Settin&gs", "useAsStandard");

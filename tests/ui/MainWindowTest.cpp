@@ -1,5 +1,5 @@
 // The main window as a user drives it: a whole mail from "New" to the saved project and back, with a real
-// recipient database, real files and the field window's tags.
+// recipient database, real files and the field window's tags; the manual that Help opens.
 #include "WindowTestSupport.h"
 
 #include "main/CCorvaneDlg.h"
@@ -10,17 +10,28 @@
 #include "common/MessageBox.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace test = corvane::test;
 using corvane::ui::FileDialog;
 using corvane::ui::MessageBox;
+
+/// Takes the URLs the program asks the desktop to open, instead of starting a viewer.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -166,6 +177,31 @@ private slots:
         trigger(window, "actionOpenTextFile");
         QCOMPARE(child<QPlainTextEdit>(window, "textBodyEdit")->toPlainText(), japanese);
         QVERIFY(!window.isWindowModified());
+        QVERIFY(window.close());
+    }
+
+    void manualIsBuiltAndOpensFromHelp() {
+        QFile pdf(QStringLiteral(CORVANE_BIN_DIR "/manual.pdf"));
+        QVERIFY2(pdf.open(QIODevice::ReadOnly), "the build makes the manual beside the programs");
+        const QByteArray bytes = pdf.readAll();
+        QVERIFY(bytes.startsWith("%PDF-1."));
+        QVERIFY(bytes.trimmed().endsWith("%%EOF"));
+        // one page object per page ("/Type /Pages" is the page tree)
+        const qsizetype pages = QString::fromLatin1(bytes).count(QRegularExpression("/Type\\s*/Page\\b"));
+        constexpr int FewestPages = 8; // a chapter per task
+        QVERIFY2(pages >= FewestPages, qPrintable(QString::number(pages)));
+        QVERIFY(bytes.contains("/Subtype /Image")); // the windows' pictures came along
+
+        UrlCatcher desktop;
+        QDesktopServices::setUrlHandler("file", &desktop, "open");
+        CCorvaneDlg window;
+        (void)MessageBox::takeShownTexts();
+        trigger(window, "actionManual");
+        QDesktopServices::unsetUrlHandler("file");
+        QCOMPARE(MessageBox::takeShownTexts(), QStringList());
+        QCOMPARE(desktop.opened.size(), 1);
+        QCOMPARE(QFileInfo(desktop.opened.front().toLocalFile()).canonicalFilePath(),
+                 QFileInfo(pdf).canonicalFilePath());
         QVERIFY(window.close());
     }
 

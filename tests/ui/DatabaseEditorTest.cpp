@@ -216,12 +216,20 @@ private slots:
             Child<QAction>(editor, "actionDisplayAll")->trigger();
             QCOMPARE(model.rowCount(), 5);
 
-            // every record marked in the list; "No" to deleting them all keeps them
+            // every record marked in the list; the question whether to delete them all for good warns, and
+            // Escape there (No) keeps them
             Child<QAction>(editor, "actionSelectAllRecords")->trigger();
             QCOMPARE(table->selectedRowCount(), 5);
             QVERIFY(Child<QAction>(editor, "actionDeleteRecord")->isEnabled());
-            MessageBox::setNextAnswer(QMessageBox::No);
+            MessageBox::setAnswerAllWithDefault(false);
+            QMessageBox::Icon icon = QMessageBox::NoIcon;
+            WhenShown("messageBox", [&icon](QWidget* box) {
+                icon = qobject_cast<QMessageBox*>(box)->icon();
+                QTest::keyClick(box, Qt::Key_Escape);
+            });
             Child<QAction>(editor, "actionDeleteRecord")->trigger();
+            MessageBox::setAnswerAllWithDefault(true);
+            QCOMPARE(icon, QMessageBox::Warning);
             QCOMPARE(model.rowCount(), 5);
 
             // Ken's name typed anew in the edit bar

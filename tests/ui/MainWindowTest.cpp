@@ -1,5 +1,6 @@
 // The main window as a user drives it: a whole mail from "New" to the saved project and back, with a real
-// recipient database, real files and the field window's tags.
+// recipient database, real files and the field window's tags; the manual that Help opens; the toolbars'
+// pictures and tooltips.
 #include "WindowTestSupport.h"
 
 #include "main/CCorvaneDlg.h"
@@ -9,21 +10,83 @@
 
 #include "common/FileDialog.h"
 #include "common/MessageBox.h"
+#include "common/ToolBarButtons.h"
 
 #include <QAction>
+#include <QColor>
+#include <QDesktopServices>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace test = corvane::test;
 using corvane::ui::FileDialog;
 using corvane::ui::MessageBox;
+
+/// Takes the URLs the program asks the desktop to open, instead of starting a viewer.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+namespace {
+
+/// True when some pixel of `image` has a clear colour: a picture all in greys looks like a disabled one.
+bool HasColour(const QImage& image) {
+    constexpr int ClearSaturation = 90; // of 255
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() > 0 && pixel.hsvSaturation() >= ClearSaturation)
+                return true;
+        }
+    return false;
+}
+
+/// Every visible button of `bar` has a picture of its own, in colour, at the toolbar's size, which is the
+/// program's one toolbar size; a button with a shortcut names it in its tooltip.
+void CheckToolBar(const QToolBar* bar) {
+    const QSize size = bar->iconSize();
+    QCOMPARE(size, QSize(corvane::ui::ToolBarIconSize, corvane::ui::ToolBarIconSize));
+    QList<QImage> pictures;
+    QStringList names;
+    for (QAction* action : bar->actions()) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        const QString name = action->objectName();
+        QVERIFY2(!action->icon().isNull(), qPrintable(name));
+        QCOMPARE(action->icon().actualSize(size), size);
+        const QImage picture = action->icon().pixmap(size).toImage();
+        QVERIFY2(HasColour(picture), qPrintable(name + " is all grey"));
+        const auto same = std::find(pictures.cbegin(), pictures.cend(), picture);
+        QVERIFY2(same == pictures.cend(),
+                 qPrintable(name + " shows the picture of " + names.value(int(same - pictures.cbegin()))));
+        pictures << picture;
+        names << name;
+        QVERIFY2(!action->toolTip().isEmpty(), qPrintable(name));
+        if (!action->shortcut().isEmpty())
+            QVERIFY2(action->toolTip().endsWith(" (" + action->shortcut().toString(QKeySequence::NativeText) +
+                                                ")"),
+                     qPrintable(name + ": " + action->toolTip()));
+    }
+    constexpr int FewestButtons = 10;
+    QVERIFY(pictures.size() >= FewestButtons);
+}
+
+} // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -314,6 +377,54 @@ private slots:
         QCOMPARE(transmission.findChild<QRadioButton*>("sendToAll")->accessibleName(),
                  QString("Send to all addresses in database, 3 records"));
         MessageBox::setNextAnswer(QMessageBox::No); // the editor's close counts as a change of the mail
+        QVERIFY(window.close());
+    }
+
+    void manualIsBuiltAndOpensFromHelp() {
+        QFile pdf(QStringLiteral(CORVANE_BIN_DIR "/manual.pdf"));
+        QVERIFY2(pdf.open(QIODevice::ReadOnly), "the build makes the manual beside the programs");
+        const QByteArray bytes = pdf.readAll();
+        QVERIFY(bytes.startsWith("%PDF-1."));
+        QVERIFY(bytes.trimmed().endsWith("%%EOF"));
+        // one page object per page ("/Type /Pages" is the page tree)
+        const qsizetype pages = QString::fromLatin1(bytes).count(QRegularExpression("/Type\\s*/Page\\b"));
+        constexpr int FewestPages = 8; // a chapter per task
+        QVERIFY2(pages >= FewestPages, qPrintable(QString::number(pages)));
+        QVERIFY(bytes.contains("/Subtype /Image")); // the windows' pictures came along
+
+        UrlCatcher desktop;
+        QDesktopServices::setUrlHandler("file", &desktop, "open");
+        CCorvaneDlg window;
+        (void)MessageBox::takeShownTexts();
+        trigger(window, "actionManual");
+        QDesktopServices::unsetUrlHandler("file");
+        QCOMPARE(MessageBox::takeShownTexts(), QStringList());
+        QCOMPARE(desktop.opened.size(), 1);
+        QCOMPARE(QFileInfo(desktop.opened.front().toLocalFile()).canonicalFilePath(),
+                 QFileInfo(pdf).canonicalFilePath());
+        QVERIFY(window.close());
+    }
+
+    void toolBarsShowOnePictureSetWithShortcutTips() {
+        CCorvaneDlg window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        CheckToolBar(child<QToolBar>(window, "toolBar"));
+        QCOMPARE(child<QAction>(window, "actionSave")->toolTip(),
+                 "Save (" + QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText) + ")");
+        QCOMPARE(child<QAction>(window, "actionSend")->toolTip(), QString("Send"));
+
+        bool driven = false;
+        corvane::test::WhenShown("d_EditDialog", [&driven](QWidget* editor) {
+            CheckToolBar(child<QToolBar>(*editor, "editorToolBar"));
+            QCOMPARE(child<QAction>(*editor, "actionAddRecord")->toolTip(), QString("Add Record (Ctrl+Ins)"));
+            driven = true;
+            qobject_cast<QDialog*>(editor)->reject();
+        });
+        trigger(window, "actionEditDatabase");
+        QVERIFY(driven);
+        if (window.isWindowModified())
+            MessageBox::setNextAnswer(QMessageBox::No); // nothing to save
         QVERIFY(window.close());
     }
 

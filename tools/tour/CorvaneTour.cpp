@@ -145,6 +145,14 @@ int main(int argc, char** argv) {
          "春の新商品をご案内いたします。\n\n山田 花子");
     window.show();
     shoot(&window, "main-window-japanese");
+    // the same in English, as the manual shows it
+    fill(&window, "senderNameEdit", "Anna Berg");
+    fill(&window, "senderAddressEdit", "anna@example.com");
+    fill(&window, "recipientEdit", "[[Mail Address]]");
+    fill(&window, "subjectEdit", "Your garden order, [[Name]]");
+    fill(&window, "textBodyEdit",
+         "Dear [[Name]],\n\nyour order for [[Product]] has been shipped today.\n\nKind regards\nAnna Berg");
+    shoot(&window, "main-window-english");
     window.show();
 
     corvane::ui::d_FieldShow fields(&window);

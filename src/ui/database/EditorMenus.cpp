@@ -4,21 +4,13 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStyle>
 #include <QToolBar>
 #include <QWidget>
 
 namespace corvane::ui {
-
-namespace {
-
-constexpr int ToolBarIconSize = 24;
-
-} // namespace
 
 EditorMenus::EditorMenus(QWidget* window) : QObject(window), m_window(window), m_bar(new QMenuBar(window)) {
     m_bar->setObjectName("editorMenuBar");
@@ -67,7 +59,8 @@ void EditorMenus::buildFileMenu(QMenu* menu) {
 void EditorMenus::buildEditMenu(QMenu* menu) {
     add(menu, "actionMoveToLeft", tr("Move To &Left"));
     add(menu, "actionMoveToRight", tr("Move To &Right"));
-    add(menu, "actionSelectAllRecords", tr("Select All Re&cords"))->setShortcut(QKeySequence::SelectAll);
+    add(menu, "actionSelectAllRecords", tr("Sele&ct All Rows of the List"))
+        ->setShortcut(QKeySequence::SelectAll);
     add(menu, "actionSearchReplace", tr("Searc&h and Replace"))
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     menu->addSeparator();
@@ -79,9 +72,9 @@ void EditorMenus::buildEditMenu(QMenu* menu) {
     add(menu, "actionDeleteRecord", tr("&Delete Record"))
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     menu->addSeparator();
-    add(menu, "actionSelectAll", tr("&Select All"));
-    add(menu, "actionSelectNone", tr("Select &None"));
-    add(menu, "actionSelectUnsent", tr("Select Unsent &Items"));
+    add(menu, "actionSelectAll", tr("&Select All for Sending"));
+    add(menu, "actionSelectNone", tr("Select &None for Sending"));
+    add(menu, "actionSelectUnsent", tr("Select Unsent &Items for Sending"));
     add(menu, "actionClearTransmissionResult", tr("Clear &Transmission Result"));
     menu->addSeparator();
     add(menu, "actionSortAscending", tr("Sort in &Ascending Order"));
@@ -115,25 +108,24 @@ void EditorMenus::buildDisplayMenu(QMenu* menu) {
 void EditorMenus::buildToolBar() {
     m_toolBar = new QToolBar(tr("Toolbar"), m_window);
     m_toolBar->setObjectName("editorToolBar");
-    m_toolBar->setIconSize(QSize(ToolBarIconSize, ToolBarIconSize));
-    AddToolBarButtons(m_toolBar, m_window->style(),
+    AddToolBarButtons(m_toolBar,
                       {
-                          {"actionOpenDatabaseFile", "document-open", QStyle::SP_DialogOpenButton},
-                          {"actionSaveDatabaseFile", "document-save", QStyle::SP_DialogSaveButton},
-                          {"actionPrint", "document-print", QStyle::SP_FileDialogContentsView},
-                          {"", "", QStyle::SP_CustomBase},
-                          {"actionAddGroup", "folder-new", QStyle::SP_FileDialogNewFolder},
-                          {"actionDeleteGroup", "edit-delete", QStyle::SP_TrashIcon},
-                          {"actionAddRecord", "list-add", QStyle::SP_FileIcon},
-                          {"actionDeleteRecord", "list-remove", QStyle::SP_DialogDiscardButton},
-                          {"", "", QStyle::SP_CustomBase},
-                          {"actionMoveToLeft", "go-previous", QStyle::SP_ArrowLeft},
-                          {"actionMoveToRight", "go-next", QStyle::SP_ArrowRight},
-                          {"actionSortAscending", "view-sort-ascending", QStyle::SP_ArrowUp},
-                          {"actionSortDescending", "view-sort-descending", QStyle::SP_ArrowDown},
-                          {"", "", QStyle::SP_CustomBase},
-                          {"actionFilteringOn", "view-filter", QStyle::SP_FileDialogListView},
-                          {"actionSearchReplace", "edit-find-replace", QStyle::SP_FileDialogInfoView},
+                          {"actionOpenDatabaseFile", "document-open"},
+                          {"actionSaveDatabaseFile", "document-save"},
+                          {"actionPrint", "document-print"},
+                          {"", ""},
+                          {"actionAddGroup", "folder-new"},
+                          {"actionDeleteGroup", "edit-delete"},
+                          {"actionAddRecord", "list-add"},
+                          {"actionDeleteRecord", "list-remove"},
+                          {"", ""},
+                          {"actionMoveToLeft", "go-previous"},
+                          {"actionMoveToRight", "go-next"},
+                          {"actionSortAscending", "view-sort-ascending"},
+                          {"actionSortDescending", "view-sort-descending"},
+                          {"", ""},
+                          {"actionFilteringOn", "view-filter"},
+                          {"actionSearchReplace", "edit-find-replace"},
                       },
                       [this](const char* name) { return action(name); });
 }

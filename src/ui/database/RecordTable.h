@@ -10,8 +10,8 @@ namespace corvane::ui {
 
 class RecordTableModel;
 
-/// A table over a RecordTableModel. Its selection is kept as row ranges, so that "Select All Records"
-/// on a million rows and a drag of them cost no more than a few rows.
+/// A table over a RecordTableModel. Its selection is kept as row ranges, so that "Select All Rows of the
+/// List" on a million rows and a drag of them cost no more than a few rows.
 class RecordTable : public QTableView {
     Q_OBJECT
 public:

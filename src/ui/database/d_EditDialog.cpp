@@ -357,8 +357,11 @@ void d_EditDialog::moveColumn(db::ColumnMove move) {
 void d_EditDialog::deleteRecords(bool permanently) {
     if (m_model->rowCount() == 0)
         return;
+    // Deleting from the database cannot be undone, so that question carries the warning icon.
     const bool asked =
-        permanently ? MessageBox::askYesNo(this, text::DeleteRecordCaption, text::DeleteRecordQuestion)
+        permanently ? MessageBox::ask(this, UiText(text::DeleteRecordCaption),
+                                      UiText(text::DeleteRecordQuestion), QMessageBox::Yes | QMessageBox::No,
+                                      QMessageBox::No, QMessageBox::Warning) == QMessageBox::Yes
                     : MessageBox::askYesNo(this, text::DeleteFromGroupCaption, text::DeleteFromGroupQuestion);
     if (!asked)
         return;

@@ -7,22 +7,13 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QIcon>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStyle>
 #include <QToolBar>
 
 namespace corvane::ui {
-
-namespace {
-
-/// The toolbar's pictures: 32 x 32 as the toolbar of the mail window always showed them.
-constexpr int ToolBarIconSize = 32;
-
-} // namespace
 
 MainMenus::MainMenus(QMainWindow* window) : QObject(window), m_window(window) {
     QMenuBar* bar = window->menuBar();
@@ -160,33 +151,31 @@ void MainMenus::buildOptionMenu(QMenu* menu) {
 void MainMenus::buildToolBar() {
     m_toolBar = m_window->addToolBar(tr("Toolbar"));
     m_toolBar->setObjectName("toolBar");
-    m_toolBar->setIconSize(QSize(ToolBarIconSize, ToolBarIconSize));
     int tip = app::text::ToolbarTipFirst;
     AddToolBarButtons(
-        m_toolBar, m_window->style(),
+        m_toolBar,
         {
-            {"actionNew", "document-new", QStyle::SP_FileIcon},
-            {"actionOpen", "document-open", QStyle::SP_DialogOpenButton},
-            {"actionSave", "document-save", QStyle::SP_DialogSaveButton},
-            {"actionSelectHtmlTemplate", "text-html", QStyle::SP_FileDialogContentsView},
-            {"", "", QStyle::SP_CustomBase},
-            {"actionSend", "mail-send", QStyle::SP_ArrowRight},
-            {"actionPreview", "document-print-preview", QStyle::SP_FileDialogInfoView},
-            {"", "", QStyle::SP_CustomBase},
-            {"actionEditDatabase", "x-office-spreadsheet", QStyle::SP_FileDialogDetailedView},
-            {"actionImportDatabase", "go-down", QStyle::SP_ArrowDown},
-            {"actionExportDatabase", "go-up", QStyle::SP_ArrowUp},
-            {"", "", QStyle::SP_CustomBase},
-            {"actionAutoLine", "format-justify-fill", QStyle::SP_TitleBarShadeButton},
-            {"actionAutoFrame", "insert-object", QStyle::SP_TitleBarNormalButton},
-            {"actionCountCharacters", "accessories-calculator", QStyle::SP_MessageBoxInformation},
-            {"", "", QStyle::SP_CustomBase},
-            {"actionEditFieldName", "insert-text", QStyle::SP_FileDialogListView},
-            {"actionServerSettings", "network-server", QStyle::SP_DriveNetIcon},
-            {"actionUserPreferences", "preferences-system", QStyle::SP_ComputerIcon},
+            {"actionNew", "document-new"},
+            {"actionOpen", "document-open"},
+            {"actionSave", "document-save"},
+            {"actionSelectHtmlTemplate", "text-html"},
+            {"", ""},
+            {"actionSend", "mail-send"},
+            {"actionPreview", "document-print-preview"},
+            {"", ""},
+            {"actionEditDatabase", "x-office-spreadsheet"},
+            {"actionImportDatabase", "document-import"},
+            {"actionExportDatabase", "document-export"},
+            {"", ""},
+            {"actionAutoLine", "insert-horizontal-rule"},
+            {"actionAutoFrame", "draw-rectangle"},
+            {"actionCountCharacters", "accessories-calculator"},
+            {"", ""},
+            {"actionEditFieldName", "insert-text"},
+            {"actionServerSettings", "network-server"},
+            {"actionUserPreferences", "preferences-system"},
         },
-        [this](const char* name) { return action(name); },
-        [&tip](QAction* entry) { entry->setToolTip(UiText(tip++)); });
+        [this](const char* name) { return action(name); }, [&tip](QAction*) { return UiText(tip++); });
 }
 
 } // namespace corvane::ui

@@ -1,6 +1,7 @@
 #include "common/ToolBarButtons.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QIcon>
 #include <QToolBar>
@@ -45,6 +46,11 @@ void AddToolBarButtons(QToolBar* toolBar, std::initializer_list<ToolBarButton> b
         entry->setIcon(fromTheme ? QIcon::fromTheme(name, BundledIcon(name)) : BundledIcon(name));
         entry->setToolTip(TipWithShortcut(tipFor ? tipFor(entry) : entry->iconText(), entry));
         toolBar->addAction(entry);
+        // The same command often has a button of its own in the window ("Send"): the toolbar's says where
+        // it is, so that no two controls share a name.
+        if (QWidget* shown = toolBar->widgetForAction(entry))
+            shown->setAccessibleName(
+                QCoreApplication::translate("ToolBarButtons", "%1, toolbar").arg(entry->iconText()));
     }
 }
 

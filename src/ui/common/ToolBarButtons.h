@@ -26,7 +26,7 @@ struct ToolBarButton {
 /// toolbar's picture size to ToolBarIconSize. The pictures come from the desktop's icon theme when it has
 /// every icon the toolbar names, otherwise all from the program's own set, so that a toolbar never mixes two
 /// styles. Each tooltip is `tipFor(action)` (default: the action's text without mnemonic and dots) followed
-/// by the action's shortcut (TipWithShortcut).
+/// by the action's shortcut (TipWithShortcut); each button's accessible name is "<text>, toolbar".
 void AddToolBarButtons(QToolBar* toolBar, std::initializer_list<ToolBarButton> buttons,
                        const std::function<QAction*(const char*)>& actionNamed,
                        const std::function<QString(QAction*)>& tipFor = {});

@@ -161,6 +161,8 @@ TEST(TransmissionChoiceRules, TheConfirmationNamesCountChoiceAndServer) {
         choice.contains = row.text;
         EXPECT_EQ(transmit::SendConfirmationText(row.count, choice, "mx.test", 587), row.expected);
     }
+    EXPECT_EQ(transmit::SendConfirmationText("a@example.com, b@example.com", "mx.test", 25),
+              "Send 1 mail to a@example.com, b@example.com through mx.test:25?");
     EXPECT_EQ(transmit::GroupedNumber(999), "999");
     EXPECT_EQ(transmit::GroupedNumber(1000), "1,000");
 }

@@ -4,6 +4,8 @@
 #include "common/FileDialog.h"
 #include "common/MessageBox.h"
 
+#include "WindowTestSupport.h"
+
 #include <QKeyEvent>
 #include <QtTest>
 
@@ -14,19 +16,9 @@ using corvane::ui::MessageBox;
 
 namespace {
 
-/// Runs `act` on the next message box once it is up.
-void WhenBoxUp(const std::function<void(QMessageBox*)>& act) {
-    QTimer::singleShot(10, [act] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return WhenBoxUp(act);
-        act(box);
-    });
-}
-
 /// Leaves the next message box, by Escape or by its close box.
 void LeaveNextBox(bool byEscape) {
-    WhenBoxUp([byEscape](QMessageBox* box) {
+    corvane::test::WhenBoxUp([byEscape](QMessageBox* box) {
         if (byEscape)
             QTest::keyClick(box, Qt::Key_Escape);
         else
@@ -78,7 +70,7 @@ private slots:
         QWidget parent;
         parent.show();
         QVERIFY(QTest::qWaitForWindowExposed(&parent));
-        WhenBoxUp([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+        corvane::test::WhenBoxUp([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
         QCOMPARE(MessageBox::ask(&parent, "c", "t", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                                  QMessageBox::Yes),
                  QMessageBox::Yes);

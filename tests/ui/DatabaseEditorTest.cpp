@@ -384,7 +384,6 @@ private slots:
         });
     }
 
-    // Added through the record form, filtered through its dialog, cleaned of a repeated name and of a
     // Enter on the editor's close question keeps what was typed; Escape there keeps the editor open.
     void enterOnTheCloseQuestionKeepsTheRecordsTyped() {
         CCorvaneDlg window;
@@ -400,10 +399,7 @@ private slots:
             Child<QAction>(editor, "actionAddRecord")->trigger();
             MessageBox::setAnswerAllWithDefault(false); // the real box, answered by keys
             const auto press = [](Qt::Key key) {
-                QTimer::singleShot(50, [key] {
-                    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-                        QTest::keyClick(box, key);
-                });
+                test::WhenBoxUp([key](QMessageBox* box) { QTest::keyClick(box, key); });
             };
             press(Qt::Key_Escape);
             QTest::mouseClick(Child<QPushButton>(editor, "closeButton"), Qt::LeftButton);
@@ -421,6 +417,7 @@ private slots:
         QVERIFY(window.close());
     }
 
+    // Added through the record form, filtered through its dialog, cleaned of a repeated name and of a
     // spelling through the menus' dialogs, saved: the new file holds exactly that.
     void cleaningThroughTheMenusReachesTheSavedFile() {
         const fs::path original = writeDatabase("members.klb");

@@ -292,9 +292,11 @@ private slots:
         auto* fields = window.findChild<corvane::ui::d_FieldShow*>();
         QVERIFY(fields && fields->isVisible());
         QVERIFY(fields->windowFlags().testFlag(Qt::Tool));
+        QVERIFY(fields->testAttribute(Qt::WA_ShowWithoutActivating));
         QVERIFY(!fields->accessibleName().isEmpty());
         auto* name = fields->findChild<QPushButton*>("field2");
         QVERIFY(name->width() >= name->sizeHint().width()); // the whole caption shows
+        QCOMPARE(name->focusPolicy(), Qt::TabFocus);        // a click does not take the keyboard
 
         auto* subject = child<QLineEdit>(window, "subjectEdit");
         subject->setFocus();
@@ -307,6 +309,34 @@ private slots:
         QCOMPARE(subject->text(), QString("Hello [[Name]], welcome"));
         MessageBox::setNextAnswer(QMessageBox::No);
         QVERIFY(window.close());
+    }
+
+    void theSaveQuestionSavesOnEnterAndEscapeKeepsTheWindow() {
+        const QString project = m_home.filePath("asked.kly");
+        CCorvaneDlg window;
+        showNewMail(window);
+        if (QTest::currentTestFailed())
+            return;
+        FileDialog::setNextFileName(project);
+        trigger(window, "actionSave");
+        auto* subject = child<QLineEdit>(window, "subjectEdit");
+        subject->setFocus();
+        QTest::keyClicks(subject, "Kept");
+        MessageBox::setAnswerAllWithDefault(false); // the real box, answered by keys
+        for (const bool byEscape : {true, false}) {
+            test::WhenBoxUp([byEscape](QMessageBox* box) {
+                if (byEscape)
+                    QTest::keyClick(box, Qt::Key_Escape);
+                else
+                    QTest::keyClick(box, Qt::Key_Return);
+            });
+            QCOMPARE(window.close(), !byEscape);
+        }
+        MessageBox::setAnswerAllWithDefault(true);
+        CCorvaneDlg again;
+        QVERIFY(again.openProjectFile(project));
+        QCOMPARE(child<QLineEdit>(again, "subjectEdit")->text(), QString("Kept"));
+        QVERIFY(again.close());
     }
 
     void theBodyTypesTabsAndIsLeftByKeyboard() {
@@ -374,8 +404,8 @@ private slots:
         transmission.show();
         const QStringList problems = test::AccessibilityProblems(&transmission);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
-        QCOMPARE(transmission.findChild<QRadioButton*>("sendToAll")->accessibleName(),
-                 QString("Send to all addresses in database, 3 records"));
+        QTRY_COMPARE(transmission.findChild<QRadioButton*>("sendToAll")->accessibleName(),
+                     QString("Send to all addresses in database, 3 records"));
         MessageBox::setNextAnswer(QMessageBox::No); // the editor's close counts as a change of the mail
         QVERIFY(window.close());
     }

@@ -181,8 +181,8 @@ private slots:
         // refused (Enter there means No).
         (void)MessageBox::takeShownTexts();
         WhenShown("d_Transmission", [](QWidget* dialog) {
-            QCOMPARE(dialog->findChild<QLabel*>("sendToAllCount")->text(), QString("12 records"));
-            QCOMPARE(dialog->findChild<QLabel*>("sendToUnsentCount")->text(), QString("12 records"));
+            QTRY_COMPARE(dialog->findChild<QLabel*>("sendToAllCount")->text(), QString("12 records"));
+            QTRY_COMPARE(dialog->findChild<QLabel*>("sendToUnsentCount")->text(), QString("12 records"));
             QTest::keyClicks(dialog->findChild<QLineEdit*>("containsText"), "user1");
             QTRY_COMPARE(dialog->findChild<QLabel*>("sendToContainingCount")->text(), QString("4 records"));
             dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMap>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -52,6 +53,16 @@ inline void WhenShown(const QString& objectName, std::function<void(QWidget*)> d
         } else {
             WhenShown(objectName, drive);
         }
+    });
+}
+
+/// Runs `act` on the next message box once it is shown (for boxes a test answers by keys or clicks).
+inline void WhenBoxUp(const std::function<void(QMessageBox*)>& act) {
+    QTimer::singleShot(10, [act] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return WhenBoxUp(act);
+        act(box);
     });
 }
 

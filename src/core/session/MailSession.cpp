@@ -321,10 +321,14 @@ void MailSession::addAttachments(const std::vector<std::string>& paths) {
 void MailSession::removeAttachments(std::vector<int> rows) {
     std::sort(rows.begin(), rows.end(), std::greater<>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    bool removed = false;
     for (int row : rows)
-        if (row >= 0 && static_cast<std::size_t>(row) < m_mail.attachments.size())
+        if (row >= 0 && static_cast<std::size_t>(row) < m_mail.attachments.size()) {
             m_mail.attachments.erase(m_mail.attachments.begin() + row);
-    note(MailAction::AttachmentsChanged);
+            removed = true;
+        }
+    if (removed)
+        note(MailAction::AttachmentsChanged);
 }
 
 bool MailSession::openTextFile(const fs::path& path) {

@@ -43,6 +43,10 @@ std::string SendConfirmationText(std::int64_t count, const TransmissionChoice& c
            std::to_string(port) + "?";
 }
 
+std::string SendConfirmationText(const std::string& recipientLine, const std::string& server, int port) {
+    return "Send 1 mail to " + recipientLine + " through " + server + ":" + std::to_string(port) + "?";
+}
+
 SelectionMode ModeAfterContainsEdited(const std::string& text, SelectionMode current) {
     if (!text.empty())
         return SelectionMode::Contains;

@@ -30,6 +30,11 @@ struct TransmissionChoice {
 [[nodiscard]] std::string SendConfirmationText(std::int64_t count, const TransmissionChoice& choice,
                                                const std::string& server, int port);
 
+/// The question before a run whose recipient line names its addresses (no merge tag): one mail to them,
+/// "Send 1 mail to a@example.com, b@example.com through smtp.example.com:587?".
+[[nodiscard]] std::string SendConfirmationText(const std::string& recipientLine, const std::string& server,
+                                               int port);
+
 /// `count` with a comma between each group of three digits ("1,234,567").
 [[nodiscard]] std::string GroupedNumber(std::int64_t count);
 

@@ -51,6 +51,12 @@ void d_log::applySetting() {
 
 void d_log::showLogFile(const QString& path) {
     QFile file(path);
+    if (!file.exists()) {
+        MessageBox::inform(
+            parentWidget(), UiText(app::text::ViewLog),
+            tr("The transmission log %1 does not exist yet: no mail has been sent.").arg(path));
+        return;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         MessageBox::warn(parentWidget(), UiText(app::text::ViewLog),
                          tr("The log file %1 could not be read: %2").arg(path, file.errorString()));

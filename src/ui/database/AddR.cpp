@@ -81,17 +81,16 @@ void AddR::emptyBoxes() {
 }
 
 bool AddR::save() {
-    if (m_mode == Mode::Add &&
-        db::RecordFormAddRefused(m_data.View().count() + static_cast<int>(m_addedIds.size()))) {
-        MessageBox::inform(this, app::text::FieldInputCaption, app::text::AddLimitReached);
-        return false;
-    }
     db::RecordFields fields;
     for (int f = 0; f < db::FieldCount; ++f)
         fields[static_cast<size_t>(f)] = FromQ(m_boxes[static_cast<size_t>(f)]->text());
     const bool adding = m_mode == Mode::Add;
     if (adding && db::RecordFormEmpty(fields))
         return true; // nothing typed: nothing to add, the form may close
+    if (adding && db::RecordFormAddRefused(m_data.View().count() + static_cast<int>(m_addedIds.size()))) {
+        MessageBox::inform(this, app::text::FieldInputCaption, app::text::AddLimitReached);
+        return false;
+    }
     try {
         const auto result = m_data.SaveRecordForm(adding ? std::nullopt : std::optional<int>(m_record.id),
                                                   fields, m_autoGroupField);

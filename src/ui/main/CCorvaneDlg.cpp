@@ -123,6 +123,7 @@ void CCorvaneDlg::connectCommands() {
     run("actionOpenLogFile", &MailCommands::openLogFile);
     on("actionServerSettings", [this] {
         OpenServerSettings(this, *m_session, m_panel->senderAddressEdit(), m_panel->senderNameEdit());
+        showTitle(); // the project's server may have changed
     });
     run("actionSelectTemplate", &MailCommands::selectTemplate);
     run("actionSaveAsTemplate", &MailCommands::saveAsTemplate);
@@ -390,9 +391,7 @@ bool CCorvaneDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CCorvaneDlg::displayFieldWindow(bool shown) {
-    m_session->settings().showFieldWnd = shown;
-    if (shown && !m_fieldWindow->isVisible())
-        placeFieldWindow();
+    m_session->settings().showFieldWnd = shown; // where the user moved it, it stays
     m_fieldWindow->setVisible(shown);
 }
 

@@ -148,9 +148,13 @@ void MailCommands::checkMailbox(mailbox::CheckKind kind) {
 }
 
 void MailCommands::editAutomaticText(int index) {
+    const mail::AutomaticTexts before = m_session.automaticTexts();
     if (EditAutomaticText(m_window, m_session.automaticTexts(), index, m_session.fieldCaptions(),
-                          m_session.database()))
+                          m_session.database()) &&
+        m_session.automaticTexts() != before) { // OK without a change changes nothing
         m_session.note(session::MailAction::AutomaticTextEdited);
+        m_show(MailView::Title);
+    }
 }
 
 void MailCommands::allocation() {

@@ -176,9 +176,14 @@ bool SendCommands::prepare(const std::function<transmit::SendRequest()>& makeReq
 bool SendCommands::confirm(const transmit::TransmissionChoice& choice) {
     if (!m_session.settings().confirmSend)
         return true;
-    const transmit::SmtpSettings& server = m_run->request().server;
-    const QString text = QString::fromStdString(transmit::SendConfirmationText(
-        static_cast<std::int64_t>(m_run->records().Count()), choice, server.smtpServer, server.smtpPort));
+    const transmit::SendRequest& request = m_run->request();
+    const transmit::SmtpSettings& server = request.server;
+    // A recipient line without merge tags names its addresses: one mail goes to them.
+    const QString text = QString::fromStdString(
+        request.databaseMode
+            ? transmit::SendConfirmationText(static_cast<std::int64_t>(m_run->records().Count()), choice,
+                                             server.smtpServer, server.smtpPort)
+            : transmit::SendConfirmationText(request.recipientLine, server.smtpServer, server.smtpPort));
     // No is the default: Enter alone never sends the mail to a whole list.
     return MessageBox::ask(m_window, UiText(app::text::SendCaption), text, QMessageBox::Yes | QMessageBox::No,
                            QMessageBox::No, QMessageBox::Question) == QMessageBox::Yes;

@@ -73,7 +73,10 @@ void d_TimerOn::reject() {
     if (!m_countdown.requestCancel())
         return;
     // The countdown keeps ticking while the question is open; it fires only after the answer.
-    const bool yes = MessageBox::askYesNo(this, text::ApplicationCaption, text::CancelTimerQuestion);
+    // Enter stops the timer: the user asked to stop, so the answer that sends is never the default.
+    const bool yes = MessageBox::ask(this, UiText(text::ApplicationCaption),
+                                     UiText(text::CancelTimerQuestion), QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::Yes, QMessageBox::Question) == QMessageBox::Yes;
     m_countdown.answerCancel(yes);
     if (m_countdown.finished())
         finish();

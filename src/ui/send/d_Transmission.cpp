@@ -2,6 +2,7 @@
 
 #include "common/DialogButtons.h"
 #include "common/UiText.h"
+#include "send/RecordCountWorker.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -80,6 +81,8 @@ d_Transmission::d_Transmission(std::vector<std::string> groups, QWidget* parent,
     });
     connect(m_contains, &QLineEdit::textEdited, this, &d_Transmission::containsEdited);
 
+    m_counter = new RecordCountWorker(this);
+    connect(m_counter, &RecordCountWorker::counted, this, &d_Transmission::countArrived);
     m_containsCount = new QTimer(this);
     m_containsCount->setSingleShot(true);
     m_containsCount->setInterval(ContainsCountDelayMs);
@@ -90,19 +93,29 @@ d_Transmission::d_Transmission(std::vector<std::string> groups, QWidget* parent,
 }
 
 void d_Transmission::showCount(SelectionMode mode) {
-    QLabel* label = m_counts[static_cast<int>(mode)];
-    QRadioButton* choice = m_modes[static_cast<int>(mode)];
-    const QString name = choice->text().remove('&');
-    std::optional<std::int64_t> found;
     const bool countable = (mode != SelectionMode::Group || m_group->currentIndex() >= 0) &&
                            (mode != SelectionMode::Contains || !m_contains->text().isEmpty());
-    if (m_count && countable)
-        found = m_count({mode, FromQ(m_group->currentText()), FromQ(m_contains->text())});
-    label->setText(
-        found ? (*found == 1 ? tr("1 record") : tr("%1 records").arg(ToQ(transmit::GroupedNumber(*found))))
-              : QString());
+    if (!m_count || !countable) {
+        m_counter->request(static_cast<int>(mode), [] { return std::optional<std::int64_t>(); });
+        return;
+    }
+    m_counts[static_cast<int>(mode)]->setText(tr("counting..."));
+    transmit::TransmissionChoice choice;
+    choice.mode = mode;
+    choice.groupName = FromQ(m_group->currentText());
+    choice.contains = FromQ(m_contains->text());
+    m_counter->request(static_cast<int>(mode), [count = m_count, choice] { return count(choice); });
+}
+
+void d_Transmission::countArrived(int mode, qint64 found) {
+    QLabel* label = m_counts[mode];
+    QRadioButton* choice = m_modes[mode];
+    const QString name = choice->text().remove('&');
+    label->setText(found < 0    ? QString()
+                   : found == 1 ? tr("1 record")
+                                : tr("%1 records").arg(ToQ(transmit::GroupedNumber(found))));
     // A screen reader reads the count with the choice.
-    choice->setAccessibleName(found ? name + ", " + label->text() : name);
+    choice->setAccessibleName(found < 0 ? name : name + ", " + label->text());
 }
 
 void d_Transmission::preset(const transmit::TransmissionChoice& choice) {

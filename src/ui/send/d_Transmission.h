@@ -20,10 +20,13 @@ class QTimer;
 
 namespace corvane::ui {
 
+class RecordCountWorker;
+
 /// Five choices (all, selected, not yet sent, a group, addresses containing a text), the hidden "Send using
 /// Timer" option and "Minimize Corvane window when sending". `groups` are the groups offered (without
 /// Unsubscribe and Bounced); the list is filled when "Send to group" is checked. choice() is valid after OK.
-/// Beside each choice stands the number of records it sends to, as `count` gives it (none without one).
+/// Beside each choice stands the number of records it sends to, as `count` gives it (none without one);
+/// `count` runs on a worker thread, so the dialog answers at once however large the database is.
 class d_Transmission : public QDialog {
     Q_OBJECT
 public:
@@ -44,13 +47,16 @@ private:
     void containsEdited(const QString& text);
     void check(transmit::SelectionMode mode);
     [[nodiscard]] transmit::SelectionMode checkedMode() const;
-    /// Shows the count of choice `mode` (the group and the text as they stand).
+    /// Asks for the count of choice `mode` (the group and the text as they stand).
     void showCount(transmit::SelectionMode mode);
+    /// Shows the count of choice `mode`: `found` records, -1 for none known.
+    void countArrived(int mode, qint64 found);
 
     std::vector<std::string> m_groups;
     QRadioButton* m_modes[5] = {};
     QLabel* m_counts[5] = {};
     RecordCounter m_count;
+    RecordCountWorker* m_counter = nullptr;
     QTimer* m_containsCount = nullptr; ///< counts the typed text once typing pauses
     QComboBox* m_group = nullptr;
     QLineEdit* m_contains = nullptr;

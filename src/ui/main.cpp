@@ -1,8 +1,10 @@
 // corvane: the window program.
 #include "app/Folders.h"
+#include "app/InstanceClaim.h"
 #include "app/SignalWatcher.h"
 #include "db/WorkingCopies.h"
 #include "main/CCorvaneDlg.h"
+#include "main/InstanceChannel.h"
 #include "main/StartupSequence.h"
 #include "main/d_Password.h"
 #include "net/CurlGlobal.h"
@@ -71,6 +73,17 @@ int main(int argc, char** argv) {
         QMessageBox::critical(nullptr, "Corvane", QString::fromStdString(e.what()));
         return 1;
     }
+    // One copy per settings folder: a second one must not write the first one's settings and working
+    // copies. It says so and may bring the first one forward instead.
+    const corvane::app::InstanceClaim claim = corvane::app::InstanceClaim::claim(corvane::app::folders());
+    if (claim.state() == corvane::app::InstanceClaim::State::Running) {
+        // Asked inside the event loop: a stop signal quits only a running loop, and closes the question.
+        QTimer::singleShot(0, &app, [&claim] {
+            QCoreApplication::exit(
+                corvane::ui::AnotherCopyIsRunning(corvane::app::folders().data, claim.channel()));
+        });
+        return app.exec();
+    }
     // The password lock comes before anything else is shown; Cancel ends the program.
     const corvane::settings::PasswordLock lock(corvane::settings::PasswordLock::defaultFile());
     if (!d_Password::unlockAtStartup(lock))
@@ -81,6 +94,8 @@ int main(int argc, char** argv) {
         corvane::db::SweepLeftovers(corvane::app::folders(), std::chrono::system_clock::now());
     CCorvaneDlg window;
     mainWindow = &window;
+    if (claim.state() == corvane::app::InstanceClaim::State::First)
+        (void)corvane::ui::InstanceChannel::listen(claim.channel(), &window);
     window.show();
     if (!leftovers.keptCopies.empty()) {
         QStringList kept;

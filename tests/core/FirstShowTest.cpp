@@ -48,8 +48,9 @@ TEST(FirstShowTest, PlanTable) {
         {"defaults: set-up, then start screen", {}, Settings{}, {{}, true, true, true}},
         {"no sender address", {}, noFrom, {{}, true, true, true}},
         {"no SMTP server", {}, noServer, {{}, true, true, false}},
-        {"no SMTP user", {"-only-an-option"}, noUser, {{}, true, true, true}},
-        {"no SMTP password", {}, noPassword, {{}, true, true, true}},
+        // A server that takes mail without a login is as set up as one with a login.
+        {"no SMTP user", {"-only-an-option"}, noUser, {{}, true, false, true}},
+        {"no SMTP password", {}, noPassword, {{}, true, false, true}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -3,6 +3,7 @@
 #include "SmtpTestServer.h"
 
 #include "app/LogWriter.h"
+#include "detect/InitialSetupForm.h"
 #include "detect/SmtpDetect.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,47 @@ TEST_F(SmtpDetectTest, DetectionLogsWhyACertificateWasRefused) {
     EXPECT_EQ(test::LogTexts(log),
               (std::vector<std::string>{"Unable to connect to SMTP server. ( mx:587 / SMTP / STARTTLS )",
                                         "certificate not accepted"}));
+}
+
+TEST_F(SmtpDetectTest, FailureTextNamesTheServerThePortsAndTheReasons) {
+    ScriptedTarget target;
+    const detect::DetectionRow onePort[] = {{2525, 2, false}, {2525, 1, false}, {2525, 0, false}};
+    const detect::DetectionResult failed = detect::DetectSmtpSettings(target, "mx", "", "", log, onePort);
+    ASSERT_EQ(failed.failures.size(), 3u); // every row tried is kept with its port and reason
+    EXPECT_EQ(failed.failures[2].port, 2525);
+
+    using Failure = detect::DetectionFailure;
+    struct Case {
+        const char* name;
+        std::vector<Failure> failures;
+        std::string expected;
+    };
+    const std::string advice = ". Check the server name and port, or whether the server needs a login.";
+    const Case cases[] = {
+        {"one port, one reason given three times",
+         {{587, {"Couldn't connect to server", false}},
+          {587, {"Couldn't connect to server.", false}},
+          {587, {"Couldn't connect to server", false}}},
+         "Could not connect to smtp.example.com on port 587: Couldn't connect to server" + advice},
+        {"the usual ports, two reasons",
+         {{587, {"Login denied", false}},
+          {587, {"SSL connect error", false}},
+          {465, {"SSL connect error", false}},
+          {25, {"Login denied", false}}},
+         "Could not connect to smtp.example.com on port 587, 465 or 25: Login denied; SSL connect error" +
+             advice},
+        {"a refused certificate says how to accept it",
+         {{465, {"SSL peer certificate was not OK", true}}},
+         "Could not connect to smtp.example.com on port 465: SSL peer certificate was not OK" + advice +
+             " The server's certificate was not accepted: if you trust this server, tick \"Accept an "
+             "untrusted certificate\"."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        detect::DetectionResult result;
+        result.failures = c.failures;
+        EXPECT_EQ(detect::DetectionFailureText("smtp.example.com", result), c.expected);
+    }
 }
 
 TEST(SmtpDetectResultTest, InitialSetupChecksItsFieldsAndStoresTheFoundSettings) {

@@ -51,3 +51,35 @@ TEST(WindowPlacementTest, FormatRoundTrips) {
     EXPECT_EQ(RestoreWindowPosition(FormatWindowPosition(50, 60, 700, 500, 1), "DBForm", 1920, 1080),
               (WindowPlacement{50, 60, 700, 500}));
 }
+
+TEST(WindowPlacementTest, FitIntoScreens) {
+    // A 1280 x 720 primary (a 1920 x 1080 screen at 150 %, a 40-pixel panel at the bottom) and a second
+    // screen to its right.
+    const WindowPlacement primary{0, 0, 1280, 680};
+    const WindowPlacement second{1280, 0, 1024, 768};
+    const WindowPlacement both[] = {primary, second};
+    struct Row {
+        const char* name;
+        WindowPlacement wanted;
+        WindowPlacement expected;
+    };
+    const Row rows[] = {
+        {"inside: as it is", {100, 80, 800, 600}, {100, 80, 800, 600}},
+        {"filling the area exactly", {0, 0, 1280, 680}, {0, 0, 1280, 680}},
+        {"below the panel: moved up", {100, 300, 800, 600}, {100, 80, 800, 600}},
+        {"left of the screen: moved right", {-300, 20, 800, 600}, {0, 20, 800, 600}},
+        {"above the screen: moved down", {100, -50, 800, 600}, {100, 0, 800, 600}},
+        {"taller than the area: height cut, top at the top", {100, 40, 800, 900}, {100, 0, 800, 680}},
+        {"larger every way", {-20, -20, 3000, 2000}, {0, 0, 1280, 680}},
+        {"mostly on the second screen: fits there", {1500, 100, 700, 500}, {1500, 100, 700, 500}},
+        {"across both, more on the second: moved into it", {1000, 100, 700, 500}, {1280, 100, 700, 500}},
+        {"too large for the second: cut to it", {1400, -10, 1200, 900}, {1280, 0, 1024, 768}},
+        {"on no screen: onto the primary", {5000, 5000, 800, 600}, {480, 80, 800, 600}},
+    };
+    for (const Row& row : rows) {
+        const WindowPlacement got = corvane::app::FitIntoScreens(row.wanted, both);
+        EXPECT_EQ(got, row.expected) << row.name << ": got " << got.left << "," << got.top << "," << got.width
+                                     << "," << got.height;
+    }
+    EXPECT_EQ(corvane::app::FitIntoScreens({5, 5, 10, 10}, {}), (WindowPlacement{5, 5, 10, 10}));
+}

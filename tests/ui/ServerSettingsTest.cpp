@@ -6,6 +6,7 @@
 #include "../core/SmtpTestServer.h"
 #include "WindowTestSupport.h"
 #include "main/StartupSequence.h"
+#include "servers/SecretField.h"
 #include "servers/ServerTrials.h"
 #include "servers/d_ServerSettings.h"
 
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -87,6 +89,45 @@ void click(QObject* dialog, const char* button) {
     QTest::mouseClick(child<QPushButton>(dialog, button), Qt::LeftButton);
 }
 
+void typePort(QObject* dialog, int port) {
+    auto* field = child<QSpinBox>(dialog, "port");
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QString::number(port));
+}
+
+/// A settings file that starts the program without the start screen.
+void writeFirstStartSettings(const std::filesystem::path& file) {
+    std::filesystem::remove(file);
+    QFile ini(QString::fromStdString(file.string()));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[SETUP]\nStartShortcut=0\n");
+}
+
+/// The first show of a new main window as the program runs it; the number of times it offered Initial
+/// Setup (0 or 1) after `drive` ran on the dialog.
+int startOnce(const std::filesystem::path& settingsFile, const std::function<void(QDialog*)>& drive) {
+    CCorvaneDlg window;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return -1;
+    int offered = 0;
+    QTimer::singleShot(0, &window, [&] { // dropped with the window when no dialog came
+        if (QDialog* setup = openDialog("d_InitialSetup")) {
+            drive(setup);
+            if (setup->isVisible()) // a failed check must not leave it waiting
+                setup->done(QDialog::Rejected);
+        }
+    });
+    if (!StartupSequence::firstShow(window, {}, settingsFile, [&offered](CCorvaneDlg& shownWindow) {
+            ++offered;
+            shownWindow.initialSetup();
+        }))
+        return -1;
+    window.close();
+    return offered;
+}
+
 } // namespace
 
 class ServerSettingsTest : public QObject {
@@ -103,6 +144,8 @@ private slots:
     void initTestCase() {
         QVERIFY(m_home.isValid());
         corvane::test::UseFoldersIn(m_home);
+        // The settings file is named before the first window would set the folders.
+        corvane::app::setFolders(corvane::app::resolveFolders(corvane::app::currentExecutablePath()));
         MessageBox::setAnswerAllWithDefault(true);
     }
     void init() { (void)MessageBox::takeShownTexts(); }
@@ -305,6 +348,90 @@ private slots:
         QCOMPARE(stored.name, std::string("Bo"));
         corvane::ui::SetDetectionRows({});
         QVERIFY(window.close());
+    }
+
+    void initialSetupWithoutLoginOnALocalServerAndNoSecondTime() {
+        corvane::test::SmtpTestServer server(std::vector<std::string>{}); // plain, no login
+        QVERIFY(server.port() > 0);
+        const int closed = closedPort();
+        writeFirstStartSettings(settingsFile());
+        QStringList failure;
+        const int offered = startOnce(settingsFile(), [&](QDialog* setup) {
+            QCOMPARE(setup->windowTitle(), QString("Initial Setup"));
+            type(setup, "from", "bo@example.org");
+            type(setup, "name", "Bo");
+            type(setup, "smtpServer", "127.0.0.1");
+            auto* login = child<QCheckBox>(setup, "needsLogin");
+            QVERIFY(login->isChecked());
+            corvane::test::Click(setup, "needsLogin");
+            QVERIFY(!login->isChecked());
+            QVERIFY(!child<QLineEdit>(setup, "userId")->isEnabled());
+            QVERIFY(!child<QLineEdit>(setup, "password")->isEnabled());
+
+            typePort(setup, closed); // nothing listens there: says what failed and what to check
+            MessageBox::setNextAnswer(QMessageBox::Ok);
+            click(setup, "connectButton");
+            QTRY_COMPARE_WITH_TIMEOUT(MessageBox::pendingAnswers(), 0, 30000);
+            failure = MessageBox::takeShownTexts();
+            QVERIFY(setup->isVisible());
+
+            typePort(setup, server.port());
+            MessageBox::setNextAnswer(QMessageBox::Yes);
+            click(setup, "connectButton");
+            QTRY_VERIFY_WITH_TIMEOUT(!setup->isVisible(), 30000);
+            QCOMPARE(setup->result(), int(QDialog::Accepted));
+        });
+        QCOMPARE(offered, 1);
+        QCOMPARE(failure.size(), 1);
+        QVERIFY2(
+            failure[0].startsWith(QString("Could not connect to 127.0.0.1 on port %1: ").arg(closed)) &&
+                failure[0].endsWith("Check the server name and port, or whether the server needs a login."),
+            qPrintable(failure[0]));
+        const corvane::settings::Settings stored = corvane::settings::LoadSettings(settingsFile());
+        QCOMPARE(stored.smtpServer, std::string("127.0.0.1"));
+        QCOMPARE(stored.smtpPort, server.port());
+        QCOMPARE(stored.smtpConnectionType, 0);
+        QCOMPARE(stored.smtpAuthType, 0);
+        QCOMPARE(stored.from, std::string("bo@example.org"));
+
+        // The next start finds the program set up.
+        QCOMPARE(startOnce(settingsFile(), [](QDialog*) {}), 0);
+    }
+
+    void initialSetupCancelKeepsWhatWasTypedForTheNextStart() {
+        writeFirstStartSettings(settingsFile());
+        QCOMPARE(startOnce(settingsFile(),
+                           [](QDialog* setup) {
+                               type(setup, "from", "cy@example.org");
+                               type(setup, "name", "Cy");
+                               type(setup, "smtpServer", "smtp.example.org");
+                               typePort(setup, 2525);
+                               type(setup, "userId", "cy");
+                               type(setup, "password", "kept secret");
+                               QTest::keyClick(setup, Qt::Key_Escape);
+                               QVERIFY(!setup->isVisible());
+                           }),
+                 1);
+        QFile ini(QString::fromStdString(settingsFile().string()));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QVERIFY2(!ini.readAll().contains("kept secret"), "the password in the clear");
+        QVERIFY(corvane::settings::LoadSettings(settingsFile()).smtpServer.empty());
+
+        // The next start offers the set-up again, with what was typed.
+        QCOMPARE(startOnce(settingsFile(),
+                           [](QDialog* setup) {
+                               QCOMPARE(child<QLineEdit>(setup, "from")->text(), QString("cy@example.org"));
+                               QCOMPARE(child<QLineEdit>(setup, "name")->text(), QString("Cy"));
+                               QCOMPARE(child<QLineEdit>(setup, "smtpServer")->text(),
+                                        QString("smtp.example.org"));
+                               QCOMPARE(child<QSpinBox>(setup, "port")->value(), 2525);
+                               QVERIFY(child<QCheckBox>(setup, "needsLogin")->isChecked());
+                               QCOMPARE(child<QLineEdit>(setup, "userId")->text(), QString("cy"));
+                               QCOMPARE(child<corvane::ui::SecretField>(setup, "password")->secret(),
+                                        std::string("kept secret"));
+                               click(setup, "cancelButton");
+                           }),
+                 1);
     }
 };
 

@@ -1,4 +1,6 @@
 // The window program closes on SIGTERM, SIGINT and SIGHUP as on the user's close, with exit code 0.
+#include "WindowTestSupport.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -20,13 +22,8 @@ private slots:
         QFETCH(int, signal);
         QTemporaryDir home;
         QVERIFY(home.isValid());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home.path());
-        environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
-        environment.insert("XDG_STATE_HOME", home.filePath("state"));
-        environment.insert("TMPDIR", home.path());
         QProcess program;
-        program.setProcessEnvironment(environment);
+        program.setProcessEnvironment(corvane::test::ProgramEnvironment(home));
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(CORVANE_WINDOW_PROGRAM, {});
         QVERIFY(program.waitForStarted());

@@ -2,9 +2,12 @@
 // first show of the real main window with its start screen.
 #include "WindowTestSupport.h"
 
+#include "app/Folders.h"
+#include "app/InstanceClaim.h"
 #include "common/FileDialog.h"
 #include "common/MessageBox.h"
 #include "main/CCorvaneDlg.h"
+#include "main/InstanceChannel.h"
 #include "main/StartupSequence.h"
 #include "main/d_EditPassword.h"
 #include "main/d_Password.h"
@@ -14,13 +17,18 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <fstream>
 #include <functional>
+#include <thread>
+#include <unistd.h>
 
 using corvane::ui::MessageBox;
 namespace fs = std::filesystem;
@@ -248,6 +256,82 @@ private slots:
         MessageBox::setAnswerAllWithDefault(false);
         QCOMPARE(setUps, 0);
         QVERIFY(!startScreenShown);
+    }
+
+    void runningCopyComesForwardWhenAsked() {
+        CCorvaneDlg window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const fs::path channel = m_folder.filePath("channel").toStdString();
+        QVERIFY(corvane::ui::InstanceChannel::listen(channel, &window));
+        window.showMinimized();
+        QTRY_VERIFY(window.isMinimized());
+        bool answered = false;
+        {
+            // The asking copy blocks while it waits: it stands for another process on a thread of its own.
+            std::jthread asker(
+                [&answered, channel] { answered = corvane::ui::InstanceChannel::askToComeForward(channel); });
+            QTRY_VERIFY(!window.isMinimized() && window.isActiveWindow());
+        }
+        QVERIFY(answered);
+        QVERIFY(
+            !corvane::ui::InstanceChannel::askToComeForward(m_folder.filePath("nobody").toStdString(), 500));
+        QVERIFY(window.close());
+    }
+
+    void secondCopyOnTheSameSettingsLeavesThemToTheFirst() {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QProcessEnvironment environment = corvane::test::ProgramEnvironment(home);
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        corvane::app::Folders folders;
+        folders.data = home.filePath("data/Corvane").toStdString();
+        folders.temp = home.filePath(QString("corvane-%1").arg(::getuid())).toStdString();
+        fs::create_directories(folders.data);
+        const QString settingsFile = QString::fromStdString(folders.settingsFile().string());
+        // Set up and without the start screen: the first copy opens its window and waits.
+        std::ofstream(folders.settingsFile())
+            << "[SETUP]\r\nStartShortcut=0\r\nFrom=a@example.org\r\nSMTPServer=127.0.0.1\r\n";
+        const QString channel = QString::fromStdString(corvane::app::InstanceChannel(folders).string());
+
+        QProcess first;
+        first.setProcessEnvironment(environment);
+        first.setProcessChannelMode(QProcess::ForwardedChannels);
+        first.start(CORVANE_WINDOW_PROGRAM, {});
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(channel), 30000);
+
+        auto snapshot = [&settingsFile] {
+            QFile file(settingsFile);
+            return file.open(QIODevice::ReadOnly)
+                       ? file.readAll() +
+                             QFileInfo(settingsFile).lastModified().toString(Qt::ISODateWithMs).toUtf8()
+                       : QByteArray();
+        };
+        const QByteArray before = snapshot();
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.start(CORVANE_WINDOW_PROGRAM, {});
+        QVERIFY(second.waitForStarted());
+        QByteArray told;
+        QTRY_VERIFY_WITH_TIMEOUT((told += second.readAllStandardError()).contains("another copy is running"),
+                                 30000);
+        QVERIFY2(told.contains(folders.data.string().c_str()), told.constData());
+        QTest::qWait(500); // the second copy asks and waits: nothing else may happen meanwhile
+        QCOMPARE(second.state(), QProcess::Running);
+        QCOMPARE(::kill(static_cast<pid_t>(second.processId()), SIGTERM), 0); // its question closed as "No"
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QVERIFY(second.exitCode() != 0);
+        QCOMPARE(snapshot(), before);
+
+        // The first copy runs on and comes forward when asked, as the second one does on "Yes".
+        QCOMPARE(first.state(), QProcess::Running);
+        QVERIFY(corvane::ui::InstanceChannel::askToComeForward(channel.toStdString(), 10000));
+        QCOMPARE(::kill(static_cast<pid_t>(first.processId()), SIGTERM), 0);
+        QVERIFY(first.waitForFinished(10000));
+        QCOMPARE(first.exitCode(), 0);
+        QVERIFY(!QFileInfo::exists(QString::fromStdString((folders.data / "Corvane.lock").string())));
     }
 
 private:

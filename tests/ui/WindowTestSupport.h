@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -35,6 +36,18 @@ inline void UseFoldersIn(const QTemporaryDir& home) {
     qputenv("TMPDIR", home.path().toUtf8());
     qputenv("XDG_STATE_HOME", home.filePath("state").toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+}
+
+/// The environment in which a started window program keeps every folder (settings, previews, working
+/// databases) inside `home`.
+inline QProcessEnvironment ProgramEnvironment(const QTemporaryDir& home) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("APPDATA", home.filePath("data"));
+    environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    environment.insert("XDG_STATE_HOME", home.filePath("state"));
+    environment.insert("TMPDIR", home.path());
+    return environment;
 }
 
 /// Runs `drive` on the modal dialog `objectName` once it is shown; each dialog is driven once. A dialog

@@ -1,5 +1,6 @@
 #include "app/WindowPlacement.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -73,6 +74,29 @@ WindowPlacement RestoreWindowPosition(std::string_view storedValue, std::string_
         stored.top > screenHeight)
         return centred(screenWidth, screenHeight);
     return {stored.left, stored.top, stored.width, stored.height};
+}
+
+WindowPlacement FitIntoScreens(const WindowPlacement& wanted, std::span<const WindowPlacement> screens) {
+    if (screens.empty())
+        return wanted;
+    auto overlap = [&wanted](const WindowPlacement& screen) {
+        const long long width = std::max(0, std::min(wanted.left + wanted.width, screen.left + screen.width) -
+                                                std::max(wanted.left, screen.left));
+        const long long height =
+            std::max(0, std::min(wanted.top + wanted.height, screen.top + screen.height) -
+                            std::max(wanted.top, screen.top));
+        return width * height;
+    };
+    const WindowPlacement* best = &screens.front();
+    for (const WindowPlacement& screen : screens)
+        if (overlap(screen) > overlap(*best))
+            best = &screen;
+    WindowPlacement fitted = wanted;
+    fitted.width = std::min(wanted.width, best->width);
+    fitted.height = std::min(wanted.height, best->height);
+    fitted.left = std::clamp(wanted.left, best->left, best->left + best->width - fitted.width);
+    fitted.top = std::clamp(wanted.top, best->top, best->top + best->height - fitted.height);
+    return fitted;
 }
 
 std::string FormatWindowPosition(int left, int top, int width, int height, int showState) {

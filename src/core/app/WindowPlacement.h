@@ -2,6 +2,7 @@
 // Window placement as stored in the settings file (section "WINDOW", value "left,top,width,height,show"),
 // and the rules that turn a stored value into a sensible placement on the current screen.
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,12 @@ struct WindowPlacement {
 /// 800 x 150 strip near the bottom of the screen. The stored show state is read but never applied.
 [[nodiscard]] WindowPlacement RestoreWindowPosition(std::string_view storedValue, std::string_view name,
                                                     int screenWidth, int screenHeight);
+
+/// The placement to use for `wanted` (a window's frame) on screens whose available areas are `screens`
+/// (the primary first): on the screen that holds the largest part of it (the primary when none holds any),
+/// no wider and no higher than that screen's area and moved inside it. No screens: `wanted` as it is.
+[[nodiscard]] WindowPlacement FitIntoScreens(const WindowPlacement& wanted,
+                                             std::span<const WindowPlacement> screens);
 
 /// The stored form of a placement: "left,top,width,height,showState".
 [[nodiscard]] std::string FormatWindowPosition(int left, int top, int width, int height, int showState);

@@ -5,6 +5,8 @@
 #include "app/TextId.h"
 #include "transmit/ConnectSmtp.h"
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 
 namespace corvane::detect {
@@ -51,6 +53,7 @@ std::string ConnectionTypeLabel(int connectionType) {
 DetectionResult DetectSmtpSettings(SmtpTrialTarget& target, const std::string& host, const std::string& user,
                                    const std::string& password, const std::filesystem::path& logPath,
                                    std::span<const DetectionRow> rows) {
+    DetectionResult result;
     for (const DetectionRow& row : rows) {
         const std::string where = " ( " + host + ":" + std::to_string(row.port) + " / " +
                                   authLabel(row.authenticate) + " / " +
@@ -62,13 +65,46 @@ DetectionResult DetectSmtpSettings(SmtpTrialTarget& target, const std::string& h
             app::AppendLogLine(logPath, app::LoadResString(app::text::CannotConnectToSmtp) + where);
             if (error->certificate)
                 app::AppendLogLine(logPath, error->message);
+            result.failures.push_back({row.port, std::move(*error)});
             continue;
         }
         app::AppendLogLine(logPath, app::LoadResString(app::text::ConnectedToSmtp) + where);
         target.disconnect(true);
-        return {true, row.port, row.connectionType, row.authenticate};
+        result.found = true;
+        result.port = row.port;
+        result.connectionType = row.connectionType;
+        result.authenticated = row.authenticate;
+        return result;
     }
-    return {};
+    return result;
+}
+
+std::string DetectionFailureText(const std::string& host, const DetectionResult& result) {
+    std::vector<int> ports;
+    std::vector<std::string> reasons;
+    bool certificate = false;
+    for (const DetectionFailure& failure : result.failures) {
+        if (std::find(ports.begin(), ports.end(), failure.port) == ports.end())
+            ports.push_back(failure.port);
+        // A reason ends the sentence of its own: its closing full stop would be doubled.
+        std::string reason = failure.error.message;
+        while (!reason.empty() &&
+               (reason.back() == '.' || std::isspace(static_cast<unsigned char>(reason.back()))))
+            reason.pop_back();
+        if (!reason.empty() && std::find(reasons.begin(), reasons.end(), reason) == reasons.end())
+            reasons.push_back(std::move(reason));
+        certificate = certificate || failure.error.certificate;
+    }
+    std::string text = "Could not connect to " + host;
+    for (size_t i = 0; i < ports.size(); ++i)
+        text += (i == 0 ? " on port " : i + 1 == ports.size() ? " or " : ", ") + std::to_string(ports[i]);
+    for (size_t i = 0; i < reasons.size(); ++i)
+        text += (i == 0 ? ": " : "; ") + reasons[i];
+    text += ". Check the server name and port, or whether the server needs a login.";
+    if (certificate)
+        text += " The server's certificate was not accepted: if you trust this server, tick \"Accept an "
+                "untrusted certificate\".";
+    return text;
 }
 
 std::string DetectionQuestion(const DetectionResult& result) {
@@ -90,41 +126,12 @@ void ApplyDetectedSettings(ServerEntry& entry, const DetectionResult& found, con
     }
 }
 
-std::optional<SetupFieldProblem> CheckInitialSetup(const InitialSetupFields& fields) {
-    using Field = SetupFieldProblem::Field;
-    if (fields.from.empty())
-        return SetupFieldProblem{Field::From, "Please input Mail address."};
-    if (fields.name.empty())
-        return SetupFieldProblem{Field::Name, "Please input Name."};
-    if (fields.smtpServer.empty())
-        return SetupFieldProblem{Field::SmtpServer, "Please input SMTP server address."};
-    if (fields.userId.empty())
-        return SetupFieldProblem{Field::UserId, "Please input ID."};
-    if (fields.password.empty())
-        return SetupFieldProblem{Field::Password, "Please input Password."};
-    return std::nullopt;
-}
-
 std::optional<SetupFieldProblem> CheckAutomaticSetup(const std::string& from, const std::string& smtpServer) {
     if (from.empty())
         return SetupFieldProblem{SetupFieldProblem::Field::From, "Please input Mail address."};
     if (smtpServer.empty())
         return SetupFieldProblem{SetupFieldProblem::Field::SmtpServer, "Please input SMTP server address."};
     return std::nullopt;
-}
-
-void ApplyInitialSetup(ServerEntry& entry, const DetectionResult& found, const InitialSetupFields& fields) {
-    ApplyDetectedSettings(entry, found, fields.userId, fields.password);
-    entry.from = fields.from;
-    entry.name = fields.name;
-    entry.smtpServer = fields.smtpServer;
-    entry.userId = fields.userId;
-    entry.password = fields.password;
-}
-
-bool NeedsInitialSetup(const ServerEntry& entry) {
-    return entry.smtpServer.empty() || entry.smtpUserName.empty() || entry.smtpPassword.empty() ||
-           entry.from.empty();
 }
 
 ConnectionTestResult TestSmtpConnection(SmtpTrialTarget& target, const std::string& host,

@@ -10,14 +10,13 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace corvane::detect {
 
 using servers::ServerEntry;
 
 /// Texts of the dialogs that run these trials.
-inline constexpr const char* kDetectionFailedText =
-    "Connecting with automatic SMTP setting was failed. Please try to do setting manually.";
 inline constexpr const char* kDetectionPort25Question =
     "Connection can only be made on port 25. SMTP server may not relay emails from this port. Save settings?";
 inline constexpr const char* kDetectionSaveQuestion = "Connection successful. Save settings?";
@@ -60,6 +59,8 @@ struct DetectionRow {
     int port;
     int connectionType;
     bool authenticate;
+
+    bool operator==(const DetectionRow&) const = default;
 };
 
 /// The rows the automatic set-up tries, in this order.
@@ -71,12 +72,19 @@ inline constexpr std::array<DetectionRow, 5> kDetectionRows{{
     {25, 0, false},
 }};
 
+/// One row of the detection that did not connect.
+struct DetectionFailure {
+    int port = 0;
+    TrialError error;
+};
+
 /// The outcome of the automatic set-up; `found` false when every row failed.
 struct DetectionResult {
     bool found = false;
     int port = 0;
     int connectionType = 0;
     bool authenticated = false;
+    std::vector<DetectionFailure> failures = {}; ///< the rows tried before the one found (all when none was)
 };
 
 /// Tries `rows` in order against `host` until one connects, logging "Connected to SMTP server." or
@@ -86,6 +94,11 @@ struct DetectionResult {
                                                  const std::string& user, const std::string& password,
                                                  const std::filesystem::path& logPath,
                                                  std::span<const DetectionRow> rows = kDetectionRows);
+
+/// The warning after every row failed: which server and ports, why, and what to check, e.g. "Could not
+/// connect to smtp.example.com on port 587: Login denied. Check the server name and port, or whether the
+/// server needs a login." A refused certificate adds how to accept it.
+[[nodiscard]] std::string DetectionFailureText(const std::string& host, const DetectionResult& result);
 
 /// The question the set-up asks before it stores a found result.
 [[nodiscard]] std::string DetectionQuestion(const DetectionResult& result);
@@ -97,35 +110,15 @@ struct DetectionResult {
 void ApplyDetectedSettings(ServerEntry& entry, const DetectionResult& found, const std::string& user,
                            const std::string& password);
 
-/// The fields of the Initial Setup dialog.
-struct InitialSetupFields {
-    std::string from;
-    std::string name;
-    std::string smtpServer;
-    std::string userId;
-    std::string password;
-};
-
 /// A required field left empty: which one, and the warning the dialog shows (caption "Notification").
 struct SetupFieldProblem {
     enum class Field { From, Name, SmtpServer, UserId, Password } field;
     const char* message;
 };
 
-/// Initial Setup's check before "Connect": every field is required, checked in the order of the struct.
-[[nodiscard]] std::optional<SetupFieldProblem> CheckInitialSetup(const InitialSetupFields& fields);
-
 /// "Automatic"'s check before the detection: the sender's address, then the SMTP server.
 [[nodiscard]] std::optional<SetupFieldProblem> CheckAutomaticSetup(const std::string& from,
                                                                    const std::string& smtpServer);
-
-/// Initial Setup's "Connect" after the user agreed to save: the detected settings with the user ID and
-/// password as SMTP credentials, then sender, name, server, user ID and password from the fields.
-void ApplyInitialSetup(ServerEntry& entry, const DetectionResult& found, const InitialSetupFields& fields);
-
-/// True when the standard entry lacks the SMTP server, SMTP user name, SMTP password or sender address, so
-/// the program opens Initial Setup at start-up.
-[[nodiscard]] bool NeedsInitialSetup(const ServerEntry& entry);
 
 /// The outcome of Test Connection.
 struct ConnectionTestResult {

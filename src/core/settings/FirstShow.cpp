@@ -13,8 +13,8 @@ FirstShowPlan PlanFirstShow(const std::vector<std::string>& arguments, const Set
         }
     }
     plan.newMail = true;
-    plan.initialSetup = settings.from.empty() || settings.smtpServer.empty() ||
-                        settings.smtpUserName.empty() || settings.smtpPassword.empty();
+    // A server that takes mail without a login is set up as well as one with a login.
+    plan.initialSetup = settings.from.empty() || settings.smtpServer.empty();
     plan.startScreen = settings.startShortcut;
     return plan;
 }

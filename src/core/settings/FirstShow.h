@@ -24,8 +24,8 @@ struct FirstShowPlan {
 
 /// The plan for the command-line `arguments` (without the program name; the first one not starting with
 /// "-" names the project file) and the loaded `settings`: the initial set-up is offered when the standard
-/// server lacks the sender address, the SMTP server, the SMTP user name or the SMTP password; the start
-/// screen follows when "StartShortcut" is on.
+/// server lacks the sender address or the SMTP server (a server without a login needs no user name or
+/// password); the start screen follows when "StartShortcut" is on.
 [[nodiscard]] FirstShowPlan PlanFirstShow(const std::vector<std::string>& arguments,
                                           const Settings& settings);
 

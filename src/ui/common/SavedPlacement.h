@@ -8,8 +8,10 @@ class QWidget;
 
 namespace corvane::ui {
 
-/// Moves and sizes `window` as the settings file `settingsFile` keeps it under WINDOW/`name`, by the
-/// rules of RestoreWindowPosition on the primary screen (a centred default when nothing usable is kept).
+/// Moves and sizes `window`'s frame as the settings file `settingsFile` keeps it under WINDOW/`name`, by
+/// the rules of RestoreWindowPosition on the primary screen (a centred default when nothing usable is
+/// kept), then fitted into the available area of the screens (FitIntoScreens). A window not shown yet is
+/// placed again when it is shown, once the window system has told the size of its border.
 void RestorePlacement(QWidget* window, const std::filesystem::path& settingsFile, const char* name);
 
 /// The stored form of `window`'s placement now, with its show state (normal or maximised).

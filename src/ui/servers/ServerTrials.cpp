@@ -14,7 +14,6 @@
 namespace corvane::ui {
 
 namespace {
-const QString kSendCaption = QStringLiteral("Send");
 
 std::vector<detect::DetectionRow>& DetectionRows() {
     static std::vector<detect::DetectionRow> rows;
@@ -28,25 +27,26 @@ void SetDetectionRows(std::vector<detect::DetectionRow> rows) {
 
 void RunDetection(QWidget* parent, bool allowUntrustedCert, const std::string& host, const std::string& user,
                   const std::string& password, const std::filesystem::path& logFile,
+                  std::vector<detect::DetectionRow> rows,
                   std::function<void(const detect::DetectionResult&)> save) {
     auto result = std::make_shared<detect::DetectionResult>();
     QPointer<QWidget> window(parent);
-    std::vector<detect::DetectionRow> rows = DetectionRows();
-    if (rows.empty())
-        rows.assign(detect::kDetectionRows.begin(), detect::kDetectionRows.end());
+    if (!DetectionRows().empty())
+        rows = DetectionRows();
     SmtpTrialJob::runWithProgress(
         parent, allowUntrustedCert,
         [result, host, user, password, logFile, rows](detect::SmtpTrialTarget& target) {
             *result = detect::DetectSmtpSettings(target, host, user, password, logFile, rows);
         },
-        [result, window, save = std::move(save)] {
+        [result, window, host, save = std::move(save)] {
             if (!window)
                 return;
             if (!result->found) {
-                MessageBox::warn(window, kSendCaption, detect::kDetectionFailedText);
+                MessageBox::warn(window, window->windowTitle(),
+                                 ToQ(detect::DetectionFailureText(host, *result)));
                 return;
             }
-            if (MessageBox::ask(window, kSendCaption, ToQ(detect::DetectionQuestion(*result))) ==
+            if (MessageBox::ask(window, window->windowTitle(), ToQ(detect::DetectionQuestion(*result))) ==
                 QMessageBox::Yes)
                 save(*result);
         });

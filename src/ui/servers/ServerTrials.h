@@ -23,10 +23,12 @@ inline const QString kNotificationCaption = QStringLiteral("Notification");
 /// table. UI thread only.
 void SetDetectionRows(std::vector<detect::DetectionRow> rows);
 
-/// Runs the automatic set-up for `host` and returns at once. When it ends: not found → warning; found → the
-/// Yes/No question (No the default), and `save` on Yes. Nothing happens after Cancel.
+/// Runs the automatic set-up for `host` over `rows` and returns at once. When it ends: not found → a
+/// warning that says what failed and what to check; found → the Yes/No question (No the default), and
+/// `save` on Yes. Both boxes carry `parent`'s title. Nothing happens after Cancel.
 void RunDetection(QWidget* parent, bool allowUntrustedCert, const std::string& host, const std::string& user,
                   const std::string& password, const std::filesystem::path& logFile,
+                  std::vector<detect::DetectionRow> rows,
                   std::function<void(const detect::DetectionResult&)> save);
 
 /// Runs the connection test of the standard server's fields and working values and returns at once. When

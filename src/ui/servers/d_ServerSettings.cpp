@@ -225,6 +225,7 @@ void d_ServerSettings::automatic() {
     }
     RunDetection(this, m_allowUntrusted->isChecked(), m_form.standard.smtpServer,
                  m_form.standard.smtpUserName, m_form.standard.smtpPassword, m_logFile,
+                 {detect::kDetectionRows.begin(), detect::kDetectionRows.end()},
                  [this](const detect::DetectionResult& found) {
                      m_form.applyDetected(found.port, found.connectionType, found.authenticated);
                      showForm();

@@ -314,6 +314,8 @@ TEST_F(MailSessionTest, CloseWritesTheSettingsAndLeavesNoWorkingFiles) {
     session->selectCharset(5);
     session->settings().showFieldWnd = false;
     session->settings().length = true;
+    session->settings().from = "info@example.com";
+    session->settings().name = "山田 太郎";
     session->note(session::MailAction::TextEdited);
 
     prompts.saveAnswers.push_back(SaveAnswer::Cancel);
@@ -330,6 +332,11 @@ TEST_F(MailSessionTest, CloseWritesTheSettingsAndLeavesNoWorkingFiles) {
     EXPECT_EQ(written.GetText("WINDOW", "MainForm"), "1,2,800,600,1");
     EXPECT_FALSE(fs::exists(working));
     EXPECT_TRUE(app::ListFolderFiles(app::MainPreviewFolder(folders)).empty());
+
+    // The next start's new mail is sent from the sender the settings keep.
+    auto next = start();
+    EXPECT_EQ(next->fields().senderAddress, "info@example.com");
+    EXPECT_EQ(next->fields().senderName, "山田 太郎");
 }
 
 TEST_F(MailSessionTest, InterruptedRunResultsAreRecoveredBeforeTheProjectOpens) {

@@ -24,8 +24,7 @@ TEST(MainWindowTextsTest, TitleStatusAndNewRecipient) {
     const Row rows[] = {
         {"empty mail and database: where to add recipients",
          {100, 0, 0, 0},
-         "The field's set length is 100 symbols. The database has no recipients yet: add them with Database "
-         "› Edit DataBase..."},
+         "The field's set length is 100 symbols. No recipients yet (Database › Edit DataBase... adds them)."},
         {"every piece, one blank between two",
          {255, 2000, 2, 3},
          "The field's set length is 255 symbols. There are 2000 items in the database. There are 2 "

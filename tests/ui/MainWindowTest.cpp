@@ -346,7 +346,9 @@ private slots:
             return;
         auto* body = child<QPlainTextEdit>(window, "textBodyEdit");
         auto* tabs = child<QTabWidget>(window, "tabs");
-        body->setFocus();
+        child<QLineEdit>(window, "subjectEdit")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // from the title straight into the body
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(body));
         QTest::keyClick(body, Qt::Key_Tab);
         QCOMPARE(body->toPlainText(), QString("\t"));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(body));

@@ -407,6 +407,7 @@ private slots:
             QCOMPARE(server.events("mail").size(), std::size_t{2});
             // The results are only in the working database: the mail counts as changed and closing asks.
             QVERIFY(window.session().modified());
+            QVERIFY(window.isWindowModified()); // the title shows it too
             MessageBox::setNextAnswer(QMessageBox::No);
             QVERIFY(window.close());
             QVERIFY(corvane::transmit::RunJournal::exists(state, project));

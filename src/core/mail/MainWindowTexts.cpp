@@ -29,7 +29,7 @@ std::string MainWindowTitle(const std::filesystem::path& projectPath) {
 std::string MainStatusText(const MainStatus& status) {
     std::vector<std::string> pieces{WithNumber(text::StatusStringSize, status.stringSize)};
     if (status.records == 0)
-        pieces.emplace_back("The database has no recipients yet: add them with Database › Edit DataBase...");
+        pieces.emplace_back("No recipients yet (Database › Edit DataBase... adds them).");
     else if (status.records == 1)
         pieces.emplace_back("There is 1 item in the database.");
     else

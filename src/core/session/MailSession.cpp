@@ -55,6 +55,9 @@ MailSession::MailSession(app::Folders folders, SessionPrompts& prompts, db::DbOb
       m_prepareDatabase(
           [this](const std::filesystem::path& path) { return m_db->PrepareDatabaseFile(path, {}); }) {
     app::EnsureWorkFolders(m_folders);
+    // The standard server's sender starts every session's mail; a new mail keeps it.
+    m_mail.senderAddress = m_settings.from;
+    m_mail.senderName = m_settings.name;
 }
 
 MailSession::~MailSession() {

@@ -33,7 +33,8 @@ struct MailFields {
 /// the session holds after each command; the session never touches a widget.
 class MailSession {
 public:
-    /// Loads the settings of `folders` and makes the work folders; no database is attached until newMail.
+    /// Loads the settings of `folders` and makes the work folders; the mail's sender is the settings' "From"
+    /// and "Name". No database is attached until newMail.
     MailSession(app::Folders folders, SessionPrompts& prompts, db::DbObserver* observer = nullptr);
     /// Detaches the working database and deletes its working file.
     ~MailSession();

@@ -16,6 +16,8 @@ namespace corvane::ui {
 namespace {
 constexpr int InitialWidth = 680;
 constexpr int InitialHeight = 150;
+/// The height "View Log" gives the window when it was lower.
+constexpr int ReadingHeight = 420;
 /// "View Log" shows at most this much of the end of the log file.
 constexpr qint64 ShownLogBytes = 4 * 1024 * 1024;
 } // namespace
@@ -69,6 +71,8 @@ void d_log::showLogFile(const QString& path) {
         shown = shown.mid(shown.indexOf('\n') + 1); // from the first whole line
     m_text->setPlainText(shown);
     m_text->moveCursor(QTextCursor::End);
+    if (!isVisible() && height() < ReadingHeight)
+        resize(width(), ReadingHeight); // a whole run to read, not the strip that follows a run
     show();
     raise();
     activateWindow();

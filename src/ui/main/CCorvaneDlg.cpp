@@ -32,6 +32,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QWebEngineView>
 
@@ -167,6 +168,8 @@ void CCorvaneDlg::connectCommands() {
             &QAction::trigger);
     connect(m_menus->action("actionSend"), &QAction::triggered, m_send, &SendCommands::send);
     connect(m_send, &SendCommands::charsetChanged, this, &CCorvaneDlg::showCharset);
+    // A run on the database leaves its results to be saved with the mail: the title shows the mark.
+    connect(m_send, &SendCommands::runEnded, this, &CCorvaneDlg::showTitle);
     connect(m_send, &SendCommands::viewLogRequested, this,
             [this] { m_log->showLogFile(PathToQ(m_session->folders().logFile())); });
     connect(m_panel->testButton(), &QPushButton::clicked, m_send, &SendCommands::test);
@@ -258,6 +261,7 @@ void CCorvaneDlg::showTitle() {
 
 void CCorvaneDlg::updateStatusBar() {
     m_status->setText(ToQ(m_session->statusText()));
+    m_status->setToolTip(m_status->text()); // whole where a narrow window cuts it
     const bool any = !m_session->mail().attachments.empty();
     m_panel->deleteAttachmentButton()->setEnabled(any);
     m_menus->action("actionDeleteFile")->setEnabled(any);
@@ -316,6 +320,9 @@ void CCorvaneDlg::showEvent(QShowEvent* event) {
     placeFieldWindow();
     if (m_session->settings().showFieldWnd)
         m_fieldWindow->show();
+    // Once the window system has placed the main window with its border (and the field window has its
+    // final width), the field window moves beside it again.
+    QTimer::singleShot(0, this, &CCorvaneDlg::placeFieldWindow);
     m_log->applySetting();
 }
 

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -110,8 +111,10 @@ MailPanel::MailPanel(QWidget* parent) : QWidget(parent) {
             emit edited();
     });
 
-    setTabOrder(m_subject, m_tabs);
-    setTabOrder(m_tabs, m_textBody);
+    // Tab from the title goes straight into the body, where typing goes on; the pages turn with Ctrl+Tab
+    // (or a click), so the page tabs themselves take no keyboard focus.
+    m_tabs->tabBar()->setFocusPolicy(Qt::ClickFocus);
+    setTabOrder(m_subject, m_textBody);
     setTabOrder(m_textBody, m_richText);
 }
 

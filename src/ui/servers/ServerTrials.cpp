@@ -46,8 +46,9 @@ void RunDetection(QWidget* parent, bool allowUntrustedCert, const std::string& h
                                  ToQ(detect::DetectionFailureText(host, *result)));
                 return;
             }
-            if (MessageBox::ask(window, window->windowTitle(), ToQ(detect::DetectionQuestion(*result))) ==
-                QMessageBox::Yes)
+            // Enter keeps the settings that worked: No would throw them away.
+            if (MessageBox::ask(window, window->windowTitle(), ToQ(detect::DetectionQuestion(*result)),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes)
                 save(*result);
         });
 }

@@ -150,6 +150,39 @@ TEST_F(CliJournalTest, AKilledRunThenTheNextUnsentRunSendNoMailTwiceAndLoseNoRes
     }
 }
 
+TEST_F(CliJournalTest, ASecondRunOfTheSameFileIsRefusedWhateverItsStateFolderOrName) {
+    makeProject();
+    fs::create_hard_link(root / "p.kly", root / "same-file.kly");
+    SmtpTestServer server({"--hold", "mail", "--hold-at", "1"});
+    useServer(server);
+    const pid_t first = start({"send", (root / "p.kly").string(), "--save"});
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(eventually([&] { return !server.events("hold").empty(); })) << errors();
+
+    struct Case {
+        const char* name;
+        fs::path stateHome; // empty: the first run's
+        const char* project;
+    };
+    const Case cases[] = {
+        {"another state folder (another user, a job with another HOME)", root / "other-state", "p.kly"},
+        {"the same file through a hard link", {}, "same-file.kly"},
+        {"both", root / "third-state", "same-file.kly"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stateHome = c.stateHome;
+        const auto second = cli("send " + file(c.project) + " --save");
+        EXPECT_NE(second.status, 0);
+        EXPECT_NE(errors().find("Another run is sending from"), std::string::npos) << errors();
+    }
+    stateHome.clear();
+    ::kill(first, SIGKILL);
+    finish(first);
+    EXPECT_TRUE(server.events("mail").empty()) << "no run got past the first one's hold";
+    EXPECT_EQ(sentResults(), std::string(kRecords, '0'));
+}
+
 TEST_F(CliJournalTest, AReplyLostAfterTheFinalDotIsNotSentAgainUntilTheUserSaysSo) {
     makeProject();
     SmtpTestServer dropping({"--drop-after-dot", address(2)});

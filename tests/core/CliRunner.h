@@ -32,6 +32,12 @@ struct CliRun {
 class CliFixture : public ::testing::Test {
 protected:
     std::filesystem::path root;
+    /// XDG_STATE_HOME of the commands run (empty: <root>/state), as another user's or job's would differ.
+    std::filesystem::path stateHome;
+
+    [[nodiscard]] std::string stateHomeText() const {
+        return (stateHome.empty() ? root / "state" : stateHome).string();
+    }
 
     void SetUp() override {
         root = std::filesystem::temp_directory_path() /
@@ -44,7 +50,7 @@ protected:
     /// to errors().
     CliRun cli(const std::string& args, const std::string& input = {}) {
         std::ofstream(root / "stdin") << input;
-        std::string command = "XDG_STATE_HOME='" + (root / "state").string() +
+        std::string command = "XDG_STATE_HOME='" + stateHomeText() +
                               "' '" CORVANE_BIN_DIR "/corvane-cli' --data-dir '" + (root / "data").string() +
                               "' " + args + " 2>'" + (root / "stderr").string() + "' <'" +
                               (root / "stdin").string() + "'";
@@ -68,7 +74,7 @@ protected:
         for (auto& w : words)
             argv.push_back(w.data());
         argv.push_back(nullptr);
-        std::vector<std::string> variables{"XDG_STATE_HOME=" + (root / "state").string()};
+        std::vector<std::string> variables{"XDG_STATE_HOME=" + stateHomeText()};
         for (char** e = environ; *e; ++e)
             if (std::string_view(*e).rfind("XDG_STATE_HOME=", 0) != 0)
                 variables.emplace_back(*e);

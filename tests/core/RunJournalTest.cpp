@@ -107,6 +107,22 @@ TEST(RunJournalFile, OneRunPerFileAndWhatItWroteOutlivesIt) {
             EXPECT_EQ(e.kind(), transmit::RunJournalError::Kind::Busy);
         }
     }
+    // The file itself is locked too: a run with another state folder, or through a hard link, meets it.
+    std::ofstream(state / "shared.kly") << "project";
+    fs::create_hard_link(state / "shared.kly", state / "linked.kly");
+    {
+        transmit::RunJournal holder(state, state / "shared.kly");
+        for (const auto& [otherState, name] :
+             {std::pair{state / "other-user", "shared.kly"}, std::pair{state, "linked.kly"}}) {
+            try {
+                transmit::RunJournal second(otherState, state / name);
+                ADD_FAILURE() << "a second run on " << name << " got through";
+            } catch (const transmit::RunJournalError& e) {
+                EXPECT_EQ(e.kind(), transmit::RunJournalError::Kind::Busy) << e.what();
+            }
+        }
+    }
+    { transmit::RunJournal again(state / "other-user", state / "linked.kly"); } // free once the run ends
     transmit::RunJournal after(state, project);
     EXPECT_EQ(after.contents().outcomes,
               (Outcomes{{1, JournalOutcome::Sent}, {2, JournalOutcome::Uncertain}}));

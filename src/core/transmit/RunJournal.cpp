@@ -82,12 +82,38 @@ RunJournal::RunJournal(const fs::path& stateFolder, const fs::path& userFile)
         struct stat opened {};
         struct stat named {};
         if (::fstat(m_fd, &opened) == 0 && ::stat(m_path.c_str(), &named) == 0 &&
-            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
+            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+            lockUserFile();
             return;
+        }
         close();
     }
     throw RunJournalError(RunJournalError::Kind::Io,
                           "The run journal " + m_path.string() + " keeps changing.");
+}
+
+void RunJournal::lockUserFile() {
+    // The journal's lock lives in this user's state folder; the file's own lock is the one every run on
+    // this machine meets, whoever runs it and by whatever name it reaches the file (the kernel keys it by
+    // device and inode). Read access is enough for flock.
+    m_userFd = ::open(m_userFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (m_userFd < 0)
+        return; // nothing there yet to guard (a file the run will create)
+    struct stat held {};
+    if (::fstat(m_userFd, &held) != 0 || !S_ISREG(held.st_mode)) {
+        ::close(m_userFd);
+        m_userFd = -1;
+        return;
+    }
+    if (::flock(m_userFd, LOCK_EX | LOCK_NB) == 0)
+        return;
+    const bool busy = errno == EWOULDBLOCK;
+    const std::string text = systemText("Cannot lock", m_userFile);
+    close();
+    if (busy)
+        throw RunJournalError(RunJournalError::Kind::Busy,
+                              "Another run is sending from " + m_userFile.string() + ".");
+    throw RunJournalError(RunJournalError::Kind::Io, text);
 }
 
 RunJournal::~RunJournal() {
@@ -101,6 +127,9 @@ void RunJournal::close() noexcept {
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+    if (m_userFd >= 0)
+        ::close(m_userFd);
+    m_userFd = -1;
 }
 
 RunJournalContents RunJournal::contents() const {

@@ -29,8 +29,10 @@ public:
     [[nodiscard]] static bool exists(const std::filesystem::path& stateFolder,
                                      const std::filesystem::path& userFile);
 
-    /// Opens the journal of `userFile`, creating it (mode 0600) when there is none, and locks it. Raises
-    /// Busy when another live process holds it, Io when it cannot be made.
+    /// Opens the journal of `userFile`, creating it (mode 0600) when there is none, and locks it; locks
+    /// `userFile` itself too (when it exists), so that a run of another user, with another state folder or
+    /// through another name of the same file (a hard link) is refused as well. Raises Busy when another
+    /// live run holds either, Io when the journal cannot be made.
     RunJournal(const std::filesystem::path& stateFolder, const std::filesystem::path& userFile);
     /// Unlocks; a journal that holds nothing is removed.
     ~RunJournal();
@@ -60,11 +62,14 @@ public:
 
 private:
     void append(const std::string& line, bool flushToDisk);
+    /// Takes the lock on the user's file itself; raises Busy when another run holds it.
+    void lockUserFile();
     void close() noexcept;
 
     std::filesystem::path m_path;
     std::filesystem::path m_userFile;
     int m_fd = -1;
+    int m_userFd = -1; ///< the user's file, locked for the run (-1: the file does not exist)
 };
 
 } // namespace corvane::transmit

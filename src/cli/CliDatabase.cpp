@@ -89,7 +89,15 @@ bool CliDatabase::openForReading(const fs::path& file, std::string& error) {
     } catch (const std::exception& e) {
         error = file.string() + " cannot be read as a recipient database: " + e.what();
     }
+    discardRefusedCopy();
     return false;
+}
+
+void CliDatabase::discardRefusedCopy() {
+    // The private copy of a file the engine would not attach holds nothing of the user's that the file
+    // does not: it goes now, instead of being kept aside as the leftover of a broken run.
+    if (!m_data->IsConnected() && !m_data->WorkingPath().empty())
+        m_data->DbRemoveWorkingFile(m_data->WorkingPath());
 }
 
 bool CliDatabase::openForChange(const fs::path& file, std::string& error) {

@@ -62,6 +62,9 @@ public:
     [[nodiscard]] const settings::Settings& settings() const { return m_settings; }
 
 private:
+    /// Removes the working copy of a file that could not be attached (none when attached).
+    void discardRefusedCopy();
+
     CliContext& m_ctx;
     bool m_recoverFirst;
     settings::Settings m_settings;

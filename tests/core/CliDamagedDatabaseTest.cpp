@@ -82,6 +82,20 @@ TEST_F(CliDamagedDatabaseTest, FilesThatCrashOrHangTheEngineAreRefusedWithExitTw
     }
 }
 
+TEST_F(CliDamagedDatabaseTest, AFileTheEngineRefusesToAttachLeavesNoCopyBehind) {
+    // Passes the check before opening, then the engine refuses it at the attachment (a damaged record).
+    const char* fixture = "klb-record-compression-damaged-refused-at-attach.klb";
+    fs::copy_file(Data / fixture, root / fixture);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const auto run = cli("db show " + file(fixture));
+        EXPECT_EQ(run.status, 2) << errors();
+        EXPECT_NE(errors().find("cannot be read as a recipient database"), std::string::npos) << errors();
+        EXPECT_EQ(errors().find("was kept as"), std::string::npos) << "no leftovers message: " << errors();
+        EXPECT_TRUE(entries(state()).empty()) << "the state folder holds " << entries(state()).size();
+    }
+}
+
 TEST_F(CliDamagedDatabaseTest, KilledRunsLeaveNothingTheNextCommandDoesNotFind) {
     // A server that takes the connection and never greets: the send waits with its files in place.
     const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

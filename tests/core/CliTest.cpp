@@ -59,7 +59,17 @@ TEST_F(CliTest, BadInputIsAUsageErrorAndChangesNothing) {
         std::string args;
     };
     std::ofstream(root / "junk.klb") << "this is not a database";
+    // File names a project file cannot hold: opening it again would refuse the whole file.
+    std::ofstream(root / "a\rb.pdf") << "%PDF";
+    fs::create_directories(root / "page");
+    std::ofstream(root / "page" / "index.html") << "<p>x</p>";
+    std::ofstream(root / "page" / "logo\n.png") << "png";
+    const std::string create =
+        "project create '" + (root / "p.kly").string() +
+        "' --sender-address me@example.com --sender-name Me --recipient a@example.com --subject Hi ";
     const Case cases[] = {
+        {"attachment name with a line break", create + "--attach '" + (root / "a\rb.pdf").string() + "'"},
+        {"HTML picture name with a line break", create + "--html-dir '" + (root / "page").string() + "'"},
         {"existing file", "db create '" + db + "'"},
         {"string size not a number", "db create '" + (root / "z.klb").string() + "' --string-size abc"},
         {"unknown display", "db show '" + db + "' --display some"},
@@ -73,9 +83,13 @@ TEST_F(CliTest, BadInputIsAUsageErrorAndChangesNothing) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(cli(c.args).status, 2);
         EXPECT_FALSE(errors().empty());
+        if (std::string(c.name).find("line break") != std::string::npos) {
+            EXPECT_NE(errors().find("holds a control character"), std::string::npos) << errors();
+        }
     }
     EXPECT_EQ(fs::file_size(db), size);
     EXPECT_FALSE(fs::exists(root / "z.klb"));
+    EXPECT_FALSE(fs::exists(root / "p.kly"));
 }
 
 TEST_F(CliTest, AProjectWrittenBeforeItsReplyToFailedIsNoUsageError) {

@@ -3,6 +3,7 @@
 #include "app/StringTable.h"
 #include "app/TextId.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -121,6 +122,11 @@ std::string_view Trim(std::string_view text, std::string_view characters) {
 std::string_view TrimEnd(std::string_view text, std::string_view characters) {
     const size_t last = text.find_last_not_of(characters);
     return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+bool HasControlCharacter(std::string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
 std::string AsciiLower(std::string_view text) {

@@ -25,6 +25,10 @@ inline constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
 /// `text` with A-Z turned into a-z; every other byte (UTF-8 sequences too) unchanged.
 [[nodiscard]] std::string AsciiLower(std::string_view text);
 
+/// True when `text` holds a control character (below 0x20, or DEL): in a file name it could end a header
+/// line of a mail the file travels in, so project files refuse such names.
+[[nodiscard]] bool HasControlCharacter(std::string_view text);
+
 /// True when `utf8` is empty or each of its characters is at most U+007F or a half-width katakana
 /// (U+FF61 to U+FF9F). Text that is not valid UTF-8 gives false.
 [[nodiscard]] bool IsSingleByteText(std::string_view utf8);

@@ -1,5 +1,6 @@
 // The reader of mail files: project files (kind 4), templates (kind 7) and older mail files (kind 1).
 #include "app/PasswordEncoding.h"
+#include "app/TextHelpers.h"
 #include "mail/AutomaticTextBlock.h"
 #include "mail/ByteCursor.h"
 #include "mail/MailFileTexts.h"
@@ -21,12 +22,6 @@ constexpr std::uint64_t MaxInflateRatio = 1040;
 
 std::string field(std::string_view block, size_t offset) {
     return FieldText(block.substr(offset, FieldSize));
-}
-
-/// A control character in a file name could end a header line of the mail the file travels in.
-bool hasControlCharacter(std::string_view name) {
-    return std::any_of(name.begin(), name.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
 bool isBareFileName(std::string_view name) {
@@ -84,7 +79,7 @@ void readHtmlBlock(ByteCursor& in, ParsedMailFile& out) {
         std::string_view stored = in.bytes(storedLength, "an HTML file");
         if (tag != "FILE")
             continue;
-        if (hasControlCharacter(name))
+        if (app::HasControlCharacter(name))
             throw MailFileFormatError(
                 "An HTML file name holds a control character (a line break, a tab, ...).");
         if (!isBareFileName(name))
@@ -113,7 +108,7 @@ void parseProject(ByteCursor& in, int codePage, ParsedMailFile& out) {
     if (tag == "win") {
         for (std::uint32_t i = 0; i < count; ++i) {
             d.attachments.push_back(field(list, i * FieldSize));
-            if (hasControlCharacter(d.attachments.back()))
+            if (app::HasControlCharacter(d.attachments.back()))
                 throw MailFileFormatError(
                     "An attachment path holds a control character (a line break, a tab, ...).");
         }

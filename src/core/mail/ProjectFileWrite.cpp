@@ -3,6 +3,7 @@
 
 #include "app/FolderHelpers.h"
 #include "app/PasswordEncoding.h"
+#include "app/TextHelpers.h"
 #include "mail/AutomaticTextBlock.h"
 #include "mail/ByteWriter.h"
 #include "mail/MailFileTexts.h"
@@ -76,6 +77,28 @@ std::optional<std::string> ReadWholeFile(const fs::path& path, std::string* why)
     return std::move(content).str();
 }
 
+namespace {
+
+/// `name` with its control characters written out ("a\\nb"), for a message that names it.
+std::string Visible(std::string_view name) {
+    std::string shown;
+    for (const char c : name) {
+        if (c == '\n')
+            shown += "\\n";
+        else if (c == '\r')
+            shown += "\\r";
+        else if (c == '\t')
+            shown += "\\t";
+        else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            shown += "\\x" + app::FormatHexPadded(static_cast<unsigned char>(c), 2);
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+} // namespace
+
 bool EncodeMailFile(const MailDocument& d, int codePage, const fs::path& htmlFolder,
                     const DatabaseBlockWriter& writeDatabase, std::string& bytes, std::string& error) {
     try {
@@ -88,8 +111,15 @@ bool EncodeMailFile(const MailDocument& d, int codePage, const fs::path& htmlFol
                                        std::to_string(server.password.size()) +
                                        " bytes, the file holds at most 127.");
         CheckFieldText("The project's user ID", server.userId, FieldSize);
-        for (const std::string& path : d.attachments)
+        // The reader refuses such names (a line break could end a header line of the mail): never write a
+        // file that cannot be opened again.
+        for (const std::string& path : d.attachments) {
             CheckFieldText("The path of the attachment " + path, path, FieldSize);
+            if (app::HasControlCharacter(path))
+                throw MailFileTooLongError("The path of an attachment holds a control character (a line "
+                                           "break, a tab, ...): " +
+                                           Visible(path));
+        }
         CheckFieldText("The HTML template name", d.htmlTemplate, FieldSize);
         if (d.timer.scheduled && !IsValidScheduledTime(*d.timer.scheduled))
             throw MailFileTooLongError("The scheduled time is not a valid date and time.");
@@ -100,6 +130,10 @@ bool EncodeMailFile(const MailDocument& d, int codePage, const fs::path& htmlFol
             std::sort(names.begin(), names.end());
             for (const std::string& name : names) {
                 CheckFieldText("The HTML file name " + name, name, FieldSize);
+                if (app::HasControlCharacter(name))
+                    throw MailFileTooLongError("The HTML file name holds a control character (a line "
+                                               "break, a tab, ...): " +
+                                               Visible(name));
                 std::string why;
                 auto data = ReadWholeFile(htmlFolder / name, &why);
                 if (!data)

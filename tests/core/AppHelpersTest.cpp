@@ -47,6 +47,12 @@ TEST(AppHelpersTest, FormatHexPadded) {
     EXPECT_EQ(FormatHexPadded(10, -3), "A");
 }
 
+TEST(AppHelpersTest, Fnv1a64GivesThePublishedValues) {
+    // Journal and socket names are made from it: they must not change between builds.
+    EXPECT_EQ(corvane::app::Fnv1a64(""), 0xCBF29CE484222325ULL);
+    EXPECT_EQ(corvane::app::Fnv1a64("a"), 0xAF63DC4C8601EC8CULL);
+}
+
 TEST(AppHelpersTest, SystemErrorText) {
     EXPECT_EQ(SystemErrorText(ENOENT), "No such file or directory");
     EXPECT_EQ(SystemErrorText(123456), "Unknown error code 0001e240 (123456)");

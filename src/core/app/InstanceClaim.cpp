@@ -1,5 +1,7 @@
 #include "app/InstanceClaim.h"
 
+#include "app/TextHelpers.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <system_error>
@@ -9,16 +11,6 @@ namespace corvane::app {
 namespace {
 
 constexpr const char* LockFileName = "Corvane.lock";
-
-/// FNV-1a over the bytes of `text`: stable across runs and builds, unlike std::hash.
-std::uint64_t Fingerprint(const std::string& text) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const unsigned char byte : text) {
-        hash ^= byte;
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
 
 } // namespace
 
@@ -30,7 +22,7 @@ std::filesystem::path InstanceChannel(const Folders& folders) {
     // A socket path must stay short (108 bytes): the folder goes in as a fingerprint.
     char name[40];
     std::snprintf(name, sizeof name, "instance-%016llx",
-                  static_cast<unsigned long long>(Fingerprint(folder.string())));
+                  static_cast<unsigned long long>(Fnv1a64(folder.string())));
     return folders.temp / name;
 }
 

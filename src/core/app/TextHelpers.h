@@ -1,6 +1,7 @@
 #pragma once
 // Small text helpers shared by the whole program.
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -32,6 +33,10 @@ inline constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
 /// True when `utf8` is empty or each of its characters is at most U+007F or a half-width katakana
 /// (U+FF61 to U+FF9F). Text that is not valid UTF-8 gives false.
 [[nodiscard]] bool IsSingleByteText(std::string_view utf8);
+
+/// The 64-bit FNV-1a hash of the bytes of `text`: the same on every run and build (unlike std::hash), for
+/// names derived from a text (a journal file, a socket, a Content-ID).
+[[nodiscard]] std::uint64_t Fnv1a64(std::string_view text);
 
 /// `value` in upper-case hexadecimal, zero-padded on the left to `width` digits (never cut).
 [[nodiscard]] std::string FormatHexPadded(unsigned value, int width);

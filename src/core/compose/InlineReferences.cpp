@@ -9,22 +9,6 @@
 
 namespace corvane::compose {
 
-namespace {
-
-/// 64-bit FNV-1a: the same name gives the same Content-ID in every mail and every run.
-std::uint64_t NameHash(std::string_view name) {
-    constexpr std::uint64_t OffsetBasis = 0xCBF29CE484222325ULL;
-    constexpr std::uint64_t Prime = 0x100000001B3ULL;
-    std::uint64_t hash = OffsetBasis;
-    for (const char c : name) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= Prime;
-    }
-    return hash;
-}
-
-} // namespace
-
 InlineReferences::InlineReferences(const std::vector<std::string>& files) {
     for (const std::string& file : files) {
         const std::string_view name = FileNameOf(file);
@@ -46,7 +30,7 @@ std::string InlineReferences::contentIdOf(std::string_view fileName) {
         return std::string(fileName);
     char id[48];
     std::snprintf(id, sizeof id, "inline.%016llx@corvane",
-                  static_cast<unsigned long long>(NameHash(fileName)));
+                  static_cast<unsigned long long>(app::Fnv1a64(fileName)));
     return id;
 }
 

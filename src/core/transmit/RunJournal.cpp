@@ -1,5 +1,6 @@
 #include "transmit/RunJournal.h"
 
+#include "app/TextHelpers.h"
 #include "transmit/RunJournalError.h"
 
 #include <algorithm>
@@ -19,8 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint64_t kFnvOffset = 14695981039346656037ull;
-constexpr std::uint64_t kFnvPrime = 1099511628211ull;
 /// Times a lock is tried again when the journal was replaced while this process waited for it.
 constexpr int kLockTries = 5;
 
@@ -45,13 +44,9 @@ std::string CurrentBootId() {
 }
 
 fs::path RunJournal::pathFor(const fs::path& stateFolder, const fs::path& userFile) {
-    std::uint64_t hash = kFnvOffset;
-    for (unsigned char c : fullPath(userFile).string()) {
-        hash ^= c;
-        hash *= kFnvPrime;
-    }
     char name[48];
-    std::snprintf(name, sizeof name, "run-%016llx.journal", static_cast<unsigned long long>(hash));
+    std::snprintf(name, sizeof name, "run-%016llx.journal",
+                  static_cast<unsigned long long>(app::Fnv1a64(fullPath(userFile).string())));
     return stateFolder / name;
 }
 

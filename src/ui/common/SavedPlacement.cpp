@@ -25,10 +25,7 @@ constexpr int ShowMaximized = 3;
 std::vector<app::WindowPlacement> screenAreas() {
     std::vector<app::WindowPlacement> areas;
     QScreen* primary = QGuiApplication::primaryScreen();
-    auto add = [&areas](const QScreen* screen) {
-        const QRect area = screen->availableGeometry();
-        areas.push_back({area.x(), area.y(), area.width(), area.height()});
-    };
+    auto add = [&areas](const QScreen* screen) { areas.push_back(ToPlacement(screen->availableGeometry())); };
     if (primary)
         add(primary);
     for (const QScreen* screen : QGuiApplication::screens())
@@ -43,10 +40,8 @@ std::vector<app::WindowPlacement> screenAreas() {
 void placeFrame(QWidget* window, const QRect& frame) {
     const QSize border = window->frameGeometry().size() - window->geometry().size();
     window->resize(frame.size() - border);
-    const QSize size = window->size() + border;
-    const std::vector<app::WindowPlacement> areas = screenAreas();
-    const app::WindowPlacement fitted =
-        app::FitIntoScreens({frame.x(), frame.y(), size.width(), size.height()}, areas);
+    const QRect shown(frame.topLeft(), window->size() + border);
+    const app::WindowPlacement fitted = app::FitIntoScreens(ToPlacement(shown), screenAreas());
     window->move(fitted.left, fitted.top);
 }
 

@@ -1,12 +1,21 @@
 #pragma once
 // A window's position and size as the settings file keeps them (section "WINDOW").
 
+#include "app/WindowPlacement.h"
+
+#include <QRect>
+
 #include <filesystem>
 #include <string>
 
 class QWidget;
 
 namespace corvane::ui {
+
+/// `rect` as the core's placement rules take it.
+[[nodiscard]] inline app::WindowPlacement ToPlacement(const QRect& rect) {
+    return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
 
 /// Moves and sizes `window`'s frame as the settings file `settingsFile` keeps it under WINDOW/`name`, by
 /// the rules of RestoreWindowPosition on the primary screen (a centred default when nothing usable is

@@ -404,11 +404,9 @@ void CCorvaneDlg::displayFieldWindow(bool shown) {
 
 void CCorvaneDlg::placeFieldWindow() {
     // Beside the main window, not over it: left of it where the screen has room, else right of it.
-    const QRect frame = frameGeometry();
     const QRect area = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
     const QSize size = m_fieldWindow->frameGeometry().size().expandedTo(m_fieldWindow->sizeHint());
     const app::WindowPlacement place =
-        app::PlaceBeside({frame.left(), frame.top(), frame.width(), frame.height()}, size.width(),
-                         size.height(), {area.left(), area.top(), area.width(), area.height()});
+        app::PlaceBeside(ToPlacement(frameGeometry()), size.width(), size.height(), ToPlacement(area));
     m_fieldWindow->move(place.left, place.top);
 }

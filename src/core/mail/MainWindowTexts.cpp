@@ -28,20 +28,18 @@ std::string MainWindowTitle(const std::filesystem::path& projectPath) {
 
 std::string MainStatusText(const MainStatus& status) {
     std::vector<std::string> pieces{WithNumber(text::StatusStringSize, status.stringSize)};
+    // A count's sentence: `one` for one, the string-table text `manyId` for more, nothing for none.
+    auto count = [&pieces](std::int64_t number, const char* one, int manyId) {
+        if (number == 1)
+            pieces.emplace_back(one);
+        else if (number > 1)
+            pieces.push_back(WithNumber(manyId, number));
+    };
     if (status.records == 0)
         pieces.emplace_back("No recipients yet (Database › Edit DataBase... adds them).");
-    else if (status.records == 1)
-        pieces.emplace_back("There is 1 item in the database.");
-    else
-        pieces.push_back(WithNumber(text::StatusRecordCount, status.records));
-    if (status.attachments == 1)
-        pieces.emplace_back("There is 1 attachment.");
-    else if (status.attachments > 1)
-        pieces.push_back(WithNumber(text::StatusAttachments, static_cast<std::int64_t>(status.attachments)));
-    if (status.htmlFiles == 1)
-        pieces.emplace_back("There is 1 HTML file.");
-    else if (status.htmlFiles > 1)
-        pieces.push_back(WithNumber(text::StatusHtmlFiles, static_cast<std::int64_t>(status.htmlFiles)));
+    count(status.records, "There is 1 item in the database.", text::StatusRecordCount);
+    count(static_cast<std::int64_t>(status.attachments), "There is 1 attachment.", text::StatusAttachments);
+    count(static_cast<std::int64_t>(status.htmlFiles), "There is 1 HTML file.", text::StatusHtmlFiles);
     // One blank between two sentences, none after the last.
     std::string out;
     for (const std::string& piece : pieces) {

@@ -36,15 +36,24 @@ std::string GroupedNumber(std::int64_t count) {
     return negative ? "-" + digits : digits;
 }
 
+namespace {
+
+/// "Send <mails> to <whom> through <server>:<port>?"
+std::string SendQuestion(const std::string& mails, const std::string& whom, const std::string& server,
+                         int port) {
+    return "Send " + mails + " to " + whom + " through " + server + ":" + std::to_string(port) + "?";
+}
+
+} // namespace
+
 std::string SendConfirmationText(std::int64_t count, const TransmissionChoice& choice,
                                  const std::string& server, int port) {
-    const std::string mails = count == 1 ? "1 mail" : GroupedNumber(count) + " mails";
-    return "Send " + mails + " to " + ChoiceDescription(choice) + " through " + server + ":" +
-           std::to_string(port) + "?";
+    return SendQuestion(count == 1 ? "1 mail" : GroupedNumber(count) + " mails", ChoiceDescription(choice),
+                        server, port);
 }
 
 std::string SendConfirmationText(const std::string& recipientLine, const std::string& server, int port) {
-    return "Send 1 mail to " + recipientLine + " through " + server + ":" + std::to_string(port) + "?";
+    return SendQuestion("1 mail", recipientLine, server, port);
 }
 
 SelectionMode ModeAfterContainsEdited(const std::string& text, SelectionMode current) {

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     const double childCpuBefore = childCpuSeconds();
     auto start = Clock::now();
     try {
-        db::CheckUserDatabaseFile(file, config.check, config.password);
+        (void)db::CheckUserDatabaseFile(file, config.check, config.password);
     } catch (const db::DbError& e) {
         std::fprintf(stderr, "the check refused the file: %s\n", e.what());
         return 1;

@@ -96,6 +96,32 @@ TEST_F(CliDamagedDatabaseTest, AFileTheEngineRefusesToAttachLeavesNoCopyBehind) 
     }
 }
 
+TEST_F(CliDamagedDatabaseTest, AnIndexThatHidesARecordIsRebuiltInTheCopyAndEveryRecordIsShown) {
+    // One flipped bit in the primary index: a walk along it finds 499 of the 500 records, and the engine's
+    // own validation finds nothing wrong.
+    const char* fixture = "klb-index-page-one-bit-flipped-hides-a-record.klb";
+    fs::copy_file(Data / fixture, root / fixture);
+    const std::string before = read(root / fixture);
+    const std::string notice = "its index PK_MAILS found 499 of the 500 rows of MAILS";
+
+    auto run = cli("--json db show " + file(fixture) + " --display all");
+    EXPECT_EQ(run.status, 0) << errors();
+    size_t records = 0;
+    for (size_t at = run.out.find("\"sent\":"); at != std::string::npos;
+         at = run.out.find("\"sent\":", at + 1))
+        ++records;
+    EXPECT_EQ(records, 500U);
+    EXPECT_NE(errors().find(notice), std::string::npos) << errors();
+    EXPECT_EQ(read(root / fixture), before) << "the user's file is not touched";
+
+    makeProjectCarrying(Data / fixture);
+    run = cli("project show " + file("p.kly"));
+    EXPECT_EQ(run.status, 0) << errors();
+    EXPECT_NE(run.out.find("Records: 500"), std::string::npos) << run.out;
+    EXPECT_NE(errors().find(notice), std::string::npos) << errors();
+    EXPECT_TRUE(entries(state()).empty()) << "the state folder holds " << entries(state()).size();
+}
+
 TEST_F(CliDamagedDatabaseTest, KilledRunsLeaveNothingTheNextCommandDoesNotFind) {
     // A server that takes the connection and never greets: the send waits with its files in place.
     const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace corvane::db {
 
@@ -150,10 +151,13 @@ bool DbFile::connect() {
     DbAccess lock = m_session.access();
     if (m_session.attached() || m_workingPath.empty() || !fs::exists(m_workingPath))
         return false;
+    const std::vector<RebuiltIndex> rebuilt = std::exchange(m_rebuilt, {});
     m_session.attach(m_workingPath);
     m_session.setModified(false);
     m_events.attached();
     loadStringSize();
+    if (!rebuilt.empty() && m_observer)
+        m_observer->infoText(RebuiltIndexNotice(rebuilt));
     return m_session.attached();
 }
 
@@ -228,7 +232,7 @@ void DbFile::openCopy(const fs::path& source) {
 
 void DbFile::checkCopy(const fs::path& copy, const fs::path& previous) {
     try {
-        CheckUserDatabaseFile(copy, m_config.check, m_config.password);
+        m_rebuilt = CheckUserDatabaseFile(copy, m_config.check, m_config.password);
     } catch (...) {
         removeWorkingFile(copy);
         m_workingPath = previous;
@@ -313,7 +317,7 @@ PreparedFile DbFile::prepareOpen(const fs::path& path, const OpenControl& contro
     // Copy, check and try the new file first: a file that is no database leaves the open one as it was.
     // The session's lock is taken only for the moments that touch this object, so the open database
     // stays usable meanwhile.
-    PreparedFile prepared{path, reserveWorkingPath()};
+    PreparedFile prepared{path, reserveWorkingPath(), {}};
     auto discard = [&] { discardPrepared(prepared); };
     try {
         copyPrivately(path, prepared.copy, control);
@@ -329,7 +333,8 @@ PreparedFile DbFile::prepareOpen(const fs::path& path, const OpenControl& contro
     }
     try {
         control.report(OpenStage::Checking, -1);
-        CheckUserDatabaseFile(prepared.copy, m_config.check, m_config.password, control.stop, true);
+        prepared.rebuilt =
+            CheckUserDatabaseFile(prepared.copy, m_config.check, m_config.password, control.stop, true);
         if (control.stopped())
             throw DbError(DbErrorKind::Stopped, "Opening the database file was stopped");
         control.report(OpenStage::Selecting, -1);
@@ -359,6 +364,7 @@ void DbFile::openPrepared(const PreparedFile& file) {
     DbAccess lock = m_session.access();
     disconnect(true);
     m_workingPath = file.copy;
+    m_rebuilt = file.rebuilt;
     try {
         connect();
     } catch (...) {

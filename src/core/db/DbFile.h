@@ -12,6 +12,7 @@
 #include <iosfwd>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace corvane::db {
 
@@ -55,8 +56,9 @@ struct OpenControl {
 /// A user file's working copy made ready for opening: copied, checked and every record selected, not
 /// attached. prepareOpen makes it; openPrepared attaches it or discardPrepared removes it.
 struct PreparedFile {
-    std::filesystem::path source; ///< the user's file
-    std::filesystem::path copy;   ///< the working copy
+    std::filesystem::path source;      ///< the user's file
+    std::filesystem::path copy;        ///< the working copy
+    std::vector<RebuiltIndex> rebuilt; ///< damaged indexes the check rebuilt in the copy
 };
 
 /// The program works on a private working copy of the user's file, attached through the session. The
@@ -85,7 +87,8 @@ public:
     /// the engine fails (the engine's message is also in the creation log).
     bool create(const std::filesystem::path& path);
     /// Attaches to the working file and starts the main transaction; false when already attached or the
-    /// file is missing. Raises DbError when the engine refuses the file.
+    /// file is missing. Raises DbError when the engine refuses the file. When the check of this copy
+    /// rebuilt damaged indexes, the observer is told once the copy is attached.
     bool connect();
     /// Rolls back and detaches; optionally deletes the working file. Unsaved changes are lost.
     void disconnect(bool deleteWorkingFile) noexcept;
@@ -157,6 +160,8 @@ private:
     std::filesystem::path m_workingPath;
     std::filesystem::path m_currentFile;
     int m_stringSize = -1;
+    /// The indexes the check of the copy about to be attached rebuilt; told and cleared at its attachment.
+    std::vector<RebuiltIndex> m_rebuilt;
     /// The owner locks of the working files made here: on the name until the file exists, then on the file.
     struct OwnerLocks {
         app::OwnerLock name;

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <sstream>
 #include <system_error>
 
 namespace corvane::db {
@@ -17,10 +18,33 @@ namespace {
 constexpr int CheckerSound = 0;
 constexpr int CheckerProblems = 3;
 constexpr int CheckerUsage = 2;
+constexpr int CheckerIndexesRebuilt = 4;
+constexpr int CheckerIndexDamaged = 5;
 constexpr std::size_t MaxDetail = 2000;
 
 std::string seconds(std::chrono::milliseconds limit) {
     return std::to_string((limit.count() + 999) / 1000);
+}
+
+/// The checker's lines "<what>\tindex\ttable\tfound\trows" for `what`.
+std::vector<RebuiltIndex> IndexLines(const std::string& output, const std::string& what) {
+    std::vector<RebuiltIndex> indexes;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string tag;
+        RebuiltIndex index;
+        if (std::getline(fields, tag, '\t') && tag == what && std::getline(fields, index.index, '\t') &&
+            std::getline(fields, index.table, '\t') && fields >> index.found >> index.records)
+            indexes.push_back(std::move(index));
+    }
+    return indexes;
+}
+
+std::string IndexFigures(const RebuiltIndex& index) {
+    return "its index " + index.index + " found " + std::to_string(index.found) + " of the " +
+           std::to_string(index.records) + " rows of " + index.table;
 }
 
 } // namespace
@@ -30,8 +54,20 @@ std::chrono::milliseconds CheckTimeLimit(std::uint64_t bytes, std::chrono::milli
     return base + std::chrono::milliseconds(bytes * MillisecondsPerSecond / CheckBytesPerSecond);
 }
 
-void CheckUserDatabaseFile(const fs::path& file, const DbCheckSettings& settings, const std::string& password,
-                           const std::atomic<bool>* stop, bool selectAll) {
+std::string RebuiltIndexNotice(const std::vector<RebuiltIndex>& rebuilt) {
+    if (rebuilt.empty())
+        return {};
+    std::string figures;
+    for (size_t i = 0; i < rebuilt.size(); ++i)
+        figures += (i == 0 ? "" : i + 1 == rebuilt.size() ? " and " : ", ") + IndexFigures(rebuilt[i]);
+    return "The database file was damaged: " + figures +
+           ", so a view would have left rows out. The index was rebuilt in the working copy and every row "
+           "is shown; saving the database writes the mended file.";
+}
+
+std::vector<RebuiltIndex> CheckUserDatabaseFile(const fs::path& file, const DbCheckSettings& settings,
+                                                const std::string& password, const std::atomic<bool>* stop,
+                                                bool selectAll) {
     fs::path checker = settings.checker;
     if (checker.empty())
         checker = app::currentExecutablePath().parent_path() / CheckerProgramName;
@@ -52,7 +88,18 @@ void CheckUserDatabaseFile(const fs::path& file, const DbCheckSettings& settings
     switch (outcome.end) {
     case End::Exited:
         if (outcome.exitCode == CheckerSound || outcome.exitCode == CheckerProblems)
-            return;
+            return {};
+        if (outcome.exitCode == CheckerIndexesRebuilt)
+            return IndexLines(outcome.output, "rebuilt");
+        if (outcome.exitCode == CheckerIndexDamaged) {
+            const auto damaged = IndexLines(outcome.output, "damaged");
+            throw DbError(
+                DbErrorKind::NotADatabase,
+                "The file is damaged: " +
+                    (damaged.empty() ? std::string("an index misses rows") : IndexFigures(damaged[0])) +
+                    ", and rebuilding the index did not mend it",
+                detail);
+        }
         if (outcome.exitCode == CheckerUsage)
             throw DbError(DbErrorKind::File, "The database checker could not be run", detail);
         // Anything else is the engine ending the process (a sanitizer's report, an exit of its own).

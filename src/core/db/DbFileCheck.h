@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace corvane::db {
 
@@ -30,14 +31,31 @@ inline constexpr std::uint64_t CheckBytesPerSecond = 1024 * 1024;
 /// How long the check of a file of `bytes` may run: `base` plus one second per CheckBytesPerSecond.
 [[nodiscard]] std::chrono::milliseconds CheckTimeLimit(std::uint64_t bytes, std::chrono::milliseconds base);
 
-/// Reads `file` in a child process (the database `password` goes to it on its standard input). Returns
-/// normally when the engine read it to the end, even when it reported errors (the engine then reports them in
-/// our process too, where they are handled). Raises DbError NotADatabase when the engine crashed on the file
-/// or did not finish within the limit, File when the checker cannot be found or started, Stopped when another
-/// thread set `stop` (the checker is killed then). With `selectAll` the file is a copy about to be opened:
-/// the checker leaves every recipient selected in it, as opening does.
-void CheckUserDatabaseFile(const std::filesystem::path& file, const DbCheckSettings& settings,
-                           const std::string& password, const std::atomic<bool>* stop = nullptr,
-                           bool selectAll = false);
+/// An index of the file that did not find every row of its table (a view through it would have left rows
+/// out) and was rebuilt in the working copy.
+struct RebuiltIndex {
+    std::string index;
+    std::string table;
+    std::int64_t found = 0;   ///< rows the damaged index found
+    std::int64_t records = 0; ///< rows of the table
+    bool operator==(const RebuiltIndex&) const = default;
+};
+
+/// Reads `file`, a working copy of the user's file, in a child process (the database `password` goes to it
+/// on its standard input). Returns normally when the engine read it to the end, even when it reported
+/// errors (the engine then reports them in our process too, where they are handled), with the indexes it
+/// rebuilt because they missed rows. Raises DbError NotADatabase when the engine crashed on the file, did
+/// not finish within the limit, or an index still misses rows after its rebuild; File when the checker
+/// cannot be found or started, Stopped when another thread set `stop` (the checker is killed then). With
+/// `selectAll` the copy is about to be opened: the checker leaves every recipient selected in it, as
+/// opening does.
+[[nodiscard]] std::vector<RebuiltIndex> CheckUserDatabaseFile(const std::filesystem::path& file,
+                                                              const DbCheckSettings& settings,
+                                                              const std::string& password,
+                                                              const std::atomic<bool>* stop = nullptr,
+                                                              bool selectAll = false);
+
+/// What the user is told about `rebuilt` indexes (empty when there are none).
+[[nodiscard]] std::string RebuiltIndexNotice(const std::vector<RebuiltIndex>& rebuilt);
 
 } // namespace corvane::db

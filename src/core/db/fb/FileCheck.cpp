@@ -153,4 +153,95 @@ std::vector<std::string> ReadEveryRecord(const std::filesystem::path& path, cons
     return problems;
 }
 
+namespace {
+
+struct IndexKey {
+    std::string index;
+    std::string table;
+    bool descending = false;
+    std::vector<std::string> columns;
+};
+
+std::vector<IndexKey> IndexesOfOurTables(Database& db, Transaction& tx) {
+    Statement list(db, tx,
+                   "select trim(i.RDB$INDEX_NAME), trim(i.RDB$RELATION_NAME), coalesce(i.RDB$INDEX_TYPE, 0), "
+                   "trim(s.RDB$FIELD_NAME) from RDB$INDICES i "
+                   "join RDB$RELATIONS r on r.RDB$RELATION_NAME = i.RDB$RELATION_NAME "
+                   "join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+                   "where coalesce(r.RDB$SYSTEM_FLAG, 0) = 0 and coalesce(r.RDB$RELATION_TYPE, 0) = 0 "
+                   "and r.RDB$VIEW_BLR is null and coalesce(i.RDB$INDEX_INACTIVE, 0) = 0 "
+                   "and i.RDB$EXPRESSION_BLR is null order by 1, s.RDB$FIELD_POSITION");
+    list.executeQuery();
+    std::vector<IndexKey> keys;
+    while (list.fetch()) {
+        if (keys.empty() || keys.back().index != list.getString(1))
+            keys.push_back({list.getString(1), list.getString(2), list.getInt(3) != 0, {}});
+        keys.back().columns.push_back(list.getString(4));
+    }
+    return keys;
+}
+
+std::int64_t Count(Database& db, Transaction& tx, const std::string& sql) {
+    Statement count(db, tx, sql);
+    count.executeQuery();
+    std::int64_t n = 0;
+    if (count.fetch())
+        n = count.getInt(1);
+    count.close();
+    return n;
+}
+
+/// The three counts of one index: a full read, a walk in the index's order, and a lookup of each row's
+/// own key through the index (a damaged key is passed over by the walk's count but not found here).
+IndexCount CountThrough(Database& db, Transaction& tx, const IndexKey& key) {
+    const std::string table = quotedName(key.table);
+    const std::string index = quotedName(key.index);
+    std::string order;
+    std::string same;
+    for (const std::string& column : key.columns) {
+        const std::string name = quotedName(column);
+        order += (order.empty() ? "" : ", ") + std::string("a.") + name + (key.descending ? " desc" : "");
+        same += (same.empty() ? "" : " and ") + std::string("b.") + name + " is not distinct from a." + name;
+    }
+    IndexCount counted{key.index, key.table};
+    counted.records = Count(db, tx, "select count(*) from " + table + " a plan (a natural)");
+    counted.walked = Count(db, tx,
+                           "select count(*) from (select 1 x from " + table + " a plan (a order " + index +
+                               ") order by " + order + ")");
+    counted.found = Count(db, tx,
+                          "select count(*) from " + table + " a where exists (select 1 from " + table +
+                              " b where " + same + " plan (b index (" + index + "))) plan (a natural)");
+    return counted;
+}
+
+} // namespace
+
+std::vector<IndexCount> CompareIndexes(const std::filesystem::path& path, const ConnectParams& params) {
+    Database db = Database::attach(path, params);
+    TransactionOptions options;
+    options.write = false;
+    options.wait = false;
+    Transaction tx = Transaction::start(db, options);
+    std::vector<IndexCount> unsound;
+    for (const IndexKey& key : IndexesOfOurTables(db, tx)) {
+        IndexCount counted = CountThrough(db, tx, key);
+        if (!counted.sound())
+            unsound.push_back(std::move(counted));
+    }
+    tx.commit();
+    db.detach();
+    return unsound;
+}
+
+void RebuildIndexes(const std::filesystem::path& path, const ConnectParams& params,
+                    const std::vector<IndexCount>& indexes) {
+    Database db = Database::attach(path, params);
+    for (const IndexCount& index : indexes) {
+        Transaction tx = Transaction::start(db);
+        Statement::executeImmediate(db, tx, "alter index " + quotedName(index.index) + " active");
+        tx.commit();
+    }
+    db.detach();
+}
+
 } // namespace corvane::db::fb

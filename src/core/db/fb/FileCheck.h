@@ -5,6 +5,7 @@
 
 #include "db/fb/Database.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,5 +26,26 @@ namespace corvane::db::fb {
 /// when the file cannot be attached.
 [[nodiscard]] std::vector<std::string>
 ReadEveryRecord(const std::filesystem::path& path, const ConnectParams& params, bool keepSelection = false);
+
+/// What one index of a table finds against a full read of the table.
+struct IndexCount {
+    std::string index;
+    std::string table;
+    std::int64_t records = 0; ///< rows a full read of the table finds
+    std::int64_t walked = 0;  ///< rows a walk along the index finds
+    std::int64_t found = 0;   ///< rows whose own key the index finds
+    [[nodiscard]] bool sound() const { return walked == records && found == records; }
+};
+
+/// Compares every active index of our own tables with a full read of its table: a damaged index can
+/// leave rows out of a view without any error. Returns the indexes that do not find every row.
+/// Throws FbError when the file cannot be read.
+[[nodiscard]] std::vector<IndexCount> CompareIndexes(const std::filesystem::path& path,
+                                                     const ConnectParams& params);
+
+/// Rebuilds `indexes` of `path` from the table's rows (the engine builds an active index anew when it is
+/// set active again), one commit each. Throws FbError when the engine refuses.
+void RebuildIndexes(const std::filesystem::path& path, const ConnectParams& params,
+                    const std::vector<IndexCount>& indexes);
 
 } // namespace corvane::db::fb

@@ -10,6 +10,7 @@
 #include "mail/ProjectFile.h"
 #include "settings/CIniFile.h"
 #include "settings/Settings.h"
+#include "transmit/Transmission.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -153,6 +154,11 @@ int projectCreate(const CliCommand& command, const ParsedOptions& options) {
             doc.attachments.push_back(fs::absolute(file).lexically_normal().string());
         }
     }
+
+    if (const std::string why = transmit::ReplyToProblem(options.text("--reply-to")); !why.empty())
+        return create.fail("the Reply-To address cannot go into a mail header: " + why +
+                               ". Nothing was written.",
+                           ExitUsage);
 
     CliDbObserver observer(ctx.err);
     db::TDbData data(CliDbConfig(ctx, s), &observer);

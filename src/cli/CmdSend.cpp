@@ -16,11 +16,13 @@
 #include "transmit/CMailSendThread.h"
 #include "transmit/LoadSendRecords.h"
 #include "transmit/MessageInputs.h"
+#include "transmit/NothingToSend.h"
 #include "transmit/RepresentabilityCheck.h"
 #include "transmit/RunRecovery.h"
 #include "transmit/RunSummary.h"
 #include "transmit/Transmission.h"
 
+#include <atomic>
 #include <fstream>
 #include <iostream>
 #include <unistd.h>
@@ -43,7 +45,9 @@ send     sends the project's mail with the standard server settings of the setti
          recipient line holds a merge tag, otherwise one mail to the typed address. Every log line is
          printed as it is written, and the counts of sent and failed mails at the end. Mails the server
          deferred (a 4xx reply) are tried again at the end of the run (settings "DeferRetryWait", seconds,
-         and "DeferRetryCount"). Ctrl+C stops the run like the progress window's Cancel.
+         and "DeferRetryCount"; a count of 0 turns this off: a 4xx is then a failure like any other,
+         tried once more at once). Ctrl+C stops the run like the progress window's Cancel; a mail it
+         stops before the server has it is not sent and its record keeps its status.
          --test ADDRESS sends one mail to ADDRESS instead; --policy overrides the setting "SendContinue";
          --save writes the send results back into the project file.
          Each mail's record is written to a journal in the state folder before the server can take
@@ -60,7 +64,8 @@ Before anything is sent or written, both commands check that the character set h
 the sender name, subject, bodies and the merged values of the chosen records. When it does not, they
 print how many mails lose which characters with the first examples, and stop with exit status 2;
 --lossy goes on with those characters replaced by "?".
-Exit status: 0 done, 1 some mails failed or --save could not write the results, 2 bad usage or
+Exit status: 0 done, 1 some mails failed, --save could not write the results or the log could not be
+written (log.txt in the data folder; the results are recorded all the same), 2 bad usage or
 unreadable input (nothing sent), 3 no connection (at the start, or lost on the way and not regained),
 4 cancelled.
 )";
@@ -68,11 +73,21 @@ unreadable input (nothing sent), 3 no connection (at the start, or lost on the w
 // Prints log lines and progress; questions get the answers that keep a run without a person going.
 class CliSendObserver : public transmit::SendObserver, public app::LogObserver {
 public:
-    CliSendObserver(std::ostream& lines, std::ostream& progress) : m_lines(lines), m_progress(progress) {}
+    CliSendObserver(std::ostream& lines, std::ostream& progress, fs::path logPath)
+        : m_lines(lines), m_progress(progress), m_logPath(std::move(logPath)) {}
     void counter(int mailNumber, int total) override {
         m_progress << mailNumber << "  /  " << total << "\n" << std::flush;
     }
     void logLine(std::string_view line) override { m_lines << line << "\n" << std::flush; }
+    // Said once: the lines still come on the screen, and the results still go into the database.
+    void logError(const std::string& reason) override {
+        m_logFailed = true;
+        m_progress << "corvane-cli: the transmission log " << m_logPath.string() << " cannot be written ("
+                   << reason << "); the run goes on, its lines are shown here and every result is recorded, "
+                   << "but the exit status will be 1.\n"
+                   << std::flush;
+    }
+    [[nodiscard]] bool logFailed() const { return m_logFailed; }
     void runError(const std::string& text) override { m_progress << text << "\n"; }
     // A wait for deferred mails is told once, with its length, as it starts.
     void deferredWait(int recipients) override { m_waitStarts = recipients > 0; }
@@ -84,7 +99,9 @@ public:
 private:
     std::ostream& m_lines;
     std::ostream& m_progress;
+    fs::path m_logPath;
     bool m_waitStarts = false;
+    std::atomic<bool> m_logFailed{false};
 };
 
 // Prints what the character set cannot hold and that nothing was done.
@@ -245,8 +262,16 @@ int runSendCommand(CliContext& ctx, const std::vector<std::string>& args) {
             return command.fail(std::string("the recipients could not be read: ") + e.what(), ExitUsage);
         }
         if (loaded == 0) {
-            // Nothing left to send in this selection (for example every record already sent): done.
-            ctx.err << app::LoadResString(app::text::NoDataInDatabase) << "\n";
+            // Nothing left to send in this selection (for example every record already sent): done, with
+            // the reason and how to send to the records left out.
+            try {
+                ctx.err << transmit::NothingToSendText(
+                               transmit::CountEmptySelection(*project.data, {mode, group, contains}),
+                               transmit::SendFrom::CommandLine)
+                        << "\n";
+            } catch (const db::DbError& e) {
+                return command.fail(std::string("the recipients could not be read: ") + e.what(), ExitUsage);
+            }
             return ExitDone;
         }
     }
@@ -254,7 +279,7 @@ int runSendCommand(CliContext& ctx, const std::vector<std::string>& args) {
     if (!parsed.has("--lossy") && !CharsetHoldsEverything(ctx, transmission))
         return ExitUsage;
 
-    CliSendObserver observer(lines, ctx.err);
+    CliSendObserver observer(lines, ctx.err, logPath);
     app::SetLogObserver(&observer);
     transmit::RunJournal* runJournal = nullptr;
     try {
@@ -286,7 +311,8 @@ int runSendCommand(CliContext& ctx, const std::vector<std::string>& args) {
         }
     }
     journal.finish(parsed.has("--save"), saved, project.data->WorkingPath());
-    return ExitCodeAfterSave(ExitCodeOf(result), saved);
+    const int status = ExitCodeAfterSave(ExitCodeOf(result), saved);
+    return status == ExitDone && observer.logFailed() ? ExitSomeFailed : status;
 }
 
 int runPreviewCommand(CliContext& ctx, const std::vector<std::string>& args) {
@@ -314,6 +340,8 @@ int runPreviewCommand(CliContext& ctx, const std::vector<std::string>& args) {
     transmit::SendRequest request =
         transmit::MakeSendRequest(project.document, project.settings, project.data->Captions(),
                                   project.charsetRow, project.htmlFolder, {});
+    if (!transmit::ReplyToProblem(request.replyTo).empty()) // send refuses it; so does its preview
+        return command.fail(app::LoadResString(app::text::ReplyToNotSendable), ExitUsage);
     merge::MergeRecordSet records;
     try {
         if (request.databaseMode)

@@ -200,6 +200,9 @@ TEST_F(CliJournalTest, AReplyLostAfterTheFinalDotIsNotSentAgainUntilTheUserSaysS
     auto skipped = cli("send " + file("p.kly") + " --mode unsent --save");
     EXPECT_EQ(skipped.status, 0) << errors();
     EXPECT_EQ(listedUncertain(errors()), std::set<int>{2}) << errors();
+    EXPECT_NE(errors().find("5 records have already been sent"), std::string::npos) << errors();
+    EXPECT_NE(errors().find("1 record has an uncertain result"), std::string::npos) << errors();
+    EXPECT_NE(errors().find("--resend-uncertain sends them again."), std::string::npos) << errors();
     EXPECT_TRUE(normal.events("mail").empty());
     EXPECT_EQ(cli("send " + file("p.kly") + " --mode all").status, 0) << errors();
     EXPECT_EQ(received({&normal})[2], 0) << "no mode sends an uncertain record";

@@ -34,6 +34,9 @@ protected:
     std::filesystem::path root;
     /// XDG_STATE_HOME of the commands run (empty: <root>/state), as another user's or job's would differ.
     std::filesystem::path stateHome;
+    /// A command that cli() runs corvane-cli through (its arguments follow), such as a wrapper that sets
+    /// up the process's surroundings; empty for none.
+    std::string wrapper;
 
     [[nodiscard]] std::string stateHomeText() const {
         return (stateHome.empty() ? root / "state" : stateHome).string();
@@ -50,8 +53,8 @@ protected:
     /// to errors().
     CliRun cli(const std::string& args, const std::string& input = {}) {
         std::ofstream(root / "stdin") << input;
-        std::string command = "XDG_STATE_HOME='" + stateHomeText() +
-                              "' '" CORVANE_BIN_DIR "/corvane-cli' --data-dir '" + (root / "data").string() +
+        std::string command = "XDG_STATE_HOME='" + stateHomeText() + "' " + wrapper +
+                              " '" CORVANE_BIN_DIR "/corvane-cli' --data-dir '" + (root / "data").string() +
                               "' " + args + " 2>'" + (root / "stderr").string() + "' <'" +
                               (root / "stdin").string() + "'";
         CliRun run;

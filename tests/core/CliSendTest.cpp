@@ -105,6 +105,68 @@ TEST_F(CliSendTest, FiftyRecordsOverStartTlsAndAuthLoginAreSentSavedAndNotSentTw
     auto again = cli("send " + file("p.kly") + " --mode unsent --charset iso-2022-jp");
     EXPECT_EQ(again.status, 0) << errors();
     EXPECT_EQ(server.events("mail").size(), 50u);
+    EXPECT_NE(errors().find("Nothing was sent: no record of this selection is left to send.\n50 records have "
+                            "already been sent. To send to them again, choose --mode all."),
+              std::string::npos)
+        << errors();
+}
+
+TEST_F(CliSendTest, AFullDataFolderLosesNoResultAndTheLogFailureIsSaidOnce) {
+    // The data folder (settings and log) on a file system of its own, full before the run starts.
+    if (std::system("unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs /mnt' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "this machine gives no private mount namespace to make a full file system in";
+    SmtpTestServer server({});
+    ASSERT_GT(server.port(), 0) << server.errors();
+    makeProject(3);
+    ASSERT_EQ(cli("settings set SETUP SMTPServer 127.0.0.1").status, 0);
+    ASSERT_EQ(cli("settings set SETUP SMTPPort " + std::to_string(server.port())).status, 0);
+    fs::copy(root / "data", root / "data-before", fs::copy_options::recursive);
+    std::ofstream(root / "full.sh") << "set -e\n"
+                                       "mount -t tmpfs -o size=256k tmpfs \"$1\"\n"
+                                       "cp -a \"$2\"/. \"$1\"/\n"
+                                       "dd if=/dev/zero of=\"$1/filler\" bs=4096 2>/dev/null || true\n"
+                                       "shift 2\n"
+                                       "exec \"$@\"\n";
+    wrapper = "unshare -rm sh " + file("full.sh") + " " + file("data") + " " + file("data-before");
+    const auto run = cli("send " + file("p.kly") + " --charset iso-2022-jp --save");
+    wrapper.clear();
+
+    EXPECT_EQ(run.status, 1) << errors();
+    const std::string said = "log.txt cannot be written (No space left on device)";
+    const size_t first = errors().find(said);
+    EXPECT_NE(first, std::string::npos) << errors();
+    EXPECT_EQ(errors().find(said, first + 1), std::string::npos) << "said once: " << errors();
+    EXPECT_NE(run.out.find("Mail transmission ended."), std::string::npos) << "the lines still show";
+    EXPECT_EQ(server.events("mail").size(), 3u);
+    EXPECT_EQ(sentResults(), "111") << "every result is recorded";
+}
+
+TEST_F(CliSendTest, AReplyToWithALineSeparatorIsEncodedInTheNameAndRefusedInTheAddress) {
+    SmtpTestServer server({});
+    ASSERT_GT(server.port(), 0) << server.errors();
+    makeProject(1);
+    ASSERT_EQ(cli("settings set SETUP SMTPServer 127.0.0.1").status, 0);
+    ASSERT_EQ(cli("settings set SETUP SMTPPort " + std::to_string(server.port())).status, 0);
+
+    ASSERT_EQ(cli("settings set SETUP ReplyTo 'Bob\u2028Smith <r@example.com>'").status, 0) << errors();
+    ASSERT_EQ(cli("send " + file("p.kly") + " --charset UTF-8").status, 0) << errors();
+    ASSERT_EQ(server.events("mail").size(), 1u);
+    EXPECT_NE(
+        server.events("mail")[0].data.find("Reply-To: =?UTF-8?B?Qm9i4oCoU21pdGg=?= <r@example.com>\r\n"),
+        std::string::npos)
+        << server.events("mail")[0].data.substr(0, 600);
+
+    ASSERT_EQ(cli("settings set SETUP ReplyTo 'r\u2028@example.com'").status, 0) << errors();
+    for (const char* command : {"send", "preview"}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(cli(std::string(command) + " " + file("p.kly") + " --charset UTF-8").status, 2) << errors();
+        EXPECT_NE(
+            errors().find("Mail cannot be sent as the Reply-To address contains double-byte characters, a "
+                          "line break or a control character"),
+            std::string::npos)
+            << errors();
+    }
+    EXPECT_EQ(server.events("mail").size(), 1u) << "nothing more was sent";
 }
 
 TEST_F(CliSendTest, AGreylistedRecipientIsSentAgainAfterTheBackOffAndCounted) {
@@ -205,13 +267,13 @@ TEST_F(CliSendTest, EveryWayARunEndsHasItsOwnExitCode) {
          3,
          "the results of this run could not be saved into",
          ""},
-        {"SIGTERM while the first mail is in hand",
+        {"SIGTERM while the first mail is in hand: it was not sent, and is not counted as failed",
          {"--stall", "mail"},
          During::Terminate,
          4,
          0,
          "Mail transmission has been cancelled.",
-         "200"},
+         "000"},
     };
     makeProject(3);
     fs::copy_file(root / "p.kly", root / "unsent.kly");
@@ -242,6 +304,11 @@ TEST_F(CliSendTest, EveryWayARunEndsHasItsOwnExitCode) {
         EXPECT_EQ(run.status, c.status) << errors();
         EXPECT_EQ(server.events("mail").size(), c.mails);
         EXPECT_NE(errors().find(c.message), std::string::npos) << errors();
+        if (c.during == During::Terminate) {
+            EXPECT_NE(run.out.find("handed over to the server: it was not sent"), std::string::npos)
+                << run.out;
+            EXPECT_EQ(run.out.find("( -999 )"), std::string::npos) << run.out;
+        }
         if (*c.results) {
             EXPECT_EQ(sentResults(), c.results) << "the results up to the end are saved";
         }

@@ -70,6 +70,8 @@ TEST_F(CliTest, BadInputIsAUsageErrorAndChangesNothing) {
     const Case cases[] = {
         {"attachment name with a line break", create + "--attach '" + (root / "a\rb.pdf").string() + "'"},
         {"HTML picture name with a line break", create + "--html-dir '" + (root / "page").string() + "'"},
+        {"Reply-To with a line break", create + "--reply-to 'r@example.com\r\nBcc: x@example.com'"},
+        {"Reply-To with a line separator", create + "--reply-to 'r\u2028@example.com'"},
         {"existing file", "db create '" + db + "'"},
         {"string size not a number", "db create '" + (root / "z.klb").string() + "' --string-size abc"},
         {"unknown display", "db show '" + db + "' --display some"},
@@ -83,7 +85,10 @@ TEST_F(CliTest, BadInputIsAUsageErrorAndChangesNothing) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(cli(c.args).status, 2);
         EXPECT_FALSE(errors().empty());
-        if (std::string(c.name).find("line break") != std::string::npos) {
+        if (std::string(c.name).find("Reply-To") != std::string::npos) {
+            EXPECT_NE(errors().find("cannot go into a mail header: it holds a line break"), std::string::npos)
+                << errors();
+        } else if (std::string(c.name).find("line break") != std::string::npos) {
             EXPECT_NE(errors().find("holds a control character"), std::string::npos) << errors();
         }
     }

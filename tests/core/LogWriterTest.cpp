@@ -23,7 +23,7 @@ constexpr std::time_t kFixedTime = 1700000000;
 
 struct RecordingObserver : LogObserver {
     void logLine(std::string_view line) override { lines.emplace_back(line); }
-    void logError() override { ++errors; }
+    void logError(const std::string& /*reason*/) override { ++errors; }
     void logCleared() override { ++clears; }
 
     std::vector<std::string> lines;

@@ -171,6 +171,7 @@ public:
     std::vector<std::string> texts;
     bool finishedCalled = false;
     std::function<void(int)> onProgressing;
+    std::function<void(mailbox::CheckStep)> onStep;
 
     void setRange(int maximum) override { range = maximum; }
     void setPosition(int p) override { position = p; }
@@ -178,6 +179,10 @@ public:
         texts.push_back(text);
         if (status == mailbox::CheckStatus::Progressing && onProgressing)
             onProgressing(++progressing);
+    }
+    void stepReached(mailbox::CheckStep step, int /*count*/) override {
+        if (onStep)
+            onStep(step);
     }
     void finished(const mailbox::CheckResult&) override { finishedCalled = true; }
 };

@@ -230,6 +230,22 @@ protected:
     static corvane::mailbox::ReturnedMailOptions bounceOptions() {
         return {true, true, corvane::mailbox::DefaultBouncePhrases()};
     }
+    /// A returned-mail check of `messages` numbered returned mails on `server` (started here), the
+    /// database committed as its save; `arrange` sets `observer` up to stop the check on the way.
+    corvane::mailbox::CheckResult
+    checkStoppedBy(DovecotServer& server, int messages, corvane::test::RecordingObserver& observer,
+                   const std::function<void(corvane::mailbox::MailboxCheck&)>& arrange) {
+        for (int n = 1; n <= messages; ++n)
+            server.AddMessage(NumberedBounce(n));
+        std::string error;
+        EXPECT_TRUE(server.Start(error)) << error;
+        corvane::mailbox::MailboxCheck check(server.Account(), bounceOptions(), *data, observer);
+        check.setMakeDurable(corvane::test::CommitDatabase(*data));
+        arrange(check);
+        check.Start();
+        check.Wait();
+        return check.Result();
+    }
 };
 
 TEST_F(MailboxCheckRun, EmptyMailboxAndWrongPassword) {
@@ -276,20 +292,13 @@ TEST_F(MailboxCheckRun, EmptyMailboxAndWrongPassword) {
 
 TEST_F(MailboxCheckRun, StopDuringMessageFiveOfTen) {
     DovecotServer server;
-    for (int n = 1; n <= 10; ++n)
-        server.AddMessage(NumberedBounce(n));
-    std::string error;
-    ASSERT_TRUE(server.Start(error)) << error;
     corvane::test::RecordingObserver observer;
-    corvane::mailbox::MailboxCheck check(server.Account(), bounceOptions(), *data, observer);
-    check.setMakeDurable(corvane::test::CommitDatabase(*data));
-    observer.onProgressing = [&](int count) {
-        if (count == 5)
-            check.RequestStop(); // from the worker, while message 5 is in hand
-    };
-    check.Start();
-    check.Wait();
-    const auto& result = check.Result();
+    const auto result = checkStoppedBy(server, 10, observer, [&](corvane::mailbox::MailboxCheck& check) {
+        observer.onProgressing = [&](int count) {
+            if (count == 5)
+                check.RequestStop(); // from the worker, while message 5 is in hand
+        };
+    });
     EXPECT_EQ(result.text, "Stopped (5 addresses were moved to Bounced Emails group)") << result.errorText;
     EXPECT_TRUE(result.warning);
     EXPECT_TRUE(result.stopRequested);
@@ -299,6 +308,24 @@ TEST_F(MailboxCheckRun, StopDuringMessageFiveOfTen) {
     const auto left = server.Messages();
     ASSERT_EQ(left.size(), 5u);
     EXPECT_NE(left.front().find("user6@example.com"), std::string::npos);
+}
+
+TEST_F(MailboxCheckRun, AStopDuringTheDeletionsSaysTheCheckWasFinished) {
+    DovecotServer server;
+    corvane::test::RecordingObserver observer;
+    const auto result = checkStoppedBy(server, 4, observer, [&](corvane::mailbox::MailboxCheck& check) {
+        observer.onStep = [&](corvane::mailbox::CheckStep step) {
+            if (step == corvane::mailbox::CheckStep::Deleting)
+                check.RequestStop(); // every message was read; the deletions go on as the save allowed
+        };
+    });
+    EXPECT_EQ(result.text, "Completed (4 addresses were moved to Bounced Emails group). The stop came after "
+                           "every message had been read, so the check was finished: 4 processed mails were "
+                           "deleted on the server.")
+        << result.errorText;
+    EXPECT_EQ(result.status, corvane::mailbox::CheckStatus::Completed);
+    EXPECT_EQ(groupSize(corvane::db::BouncedGroupId), 4);
+    EXPECT_TRUE(server.Messages().empty());
 }
 
 TEST_F(MailboxCheckRun, MessageSevenCannotBeRead) {

@@ -2,6 +2,8 @@
 // policies, cancel, and every result recorded in the database.
 #include "SendRunFixture.h"
 #include "SmtpTestServer.h"
+#include "app/StringTable.h"
+#include "app/TextId.h"
 
 #include "db/fb/Database.h"
 #include "db/fb/Statement.h"
@@ -199,7 +201,7 @@ TEST_F(SendRunTest, DoubleByteAddressIsNotTransmitted) {
               std::string::npos);
 }
 
-TEST_F(SendRunTest, CancelDuringAStalledCommandEndsPromptlyAndRecordsTheMailInHand) {
+TEST_F(SendRunTest, CancelDuringAStalledCommandEndsPromptlyAndLeavesTheMailInHandUnsent) {
     SmtpTestServer server({"--stall", "mail"});
     addRecipients({"a@example.com", "b@example.com"});
     auto r = request(server.port());
@@ -213,8 +215,13 @@ TEST_F(SendRunTest, CancelDuringAStalledCommandEndsPromptlyAndRecordsTheMailInHa
     thread.wait();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     EXPECT_EQ(thread.result(), RunResult::Cancelled);
-    EXPECT_EQ(sent(1), 2);
+    // The server never had the mail: it is not failed, it was not sent.
+    EXPECT_EQ(sent(1), 0);
     EXPECT_EQ(sent(2), 0);
+    EXPECT_NE(logText().find(app::LoadResString(app::text::StoppedBeforeHandedOver)), std::string::npos)
+        << logText();
+    EXPECT_EQ(logText().find("( -999 )"), std::string::npos) << logText();
+    EXPECT_EQ(thread.summary().failed, 0);
 }
 
 TEST_F(SendRunTest, SingleAddressModeSendsOnceAndRecordsNothing) {

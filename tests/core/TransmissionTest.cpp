@@ -52,8 +52,10 @@ TEST(TransmissionPreflight, StopsOrWarnsAsTheCommandsSay) {
     };
     for (const Row& row : rows)
         EXPECT_EQ(transmit::SendPreflight(row.request, row.records), row.expected) << row.name;
-    EXPECT_EQ(transmit::TestPreflight(""), (Preflight{false, app::text::NoTestAddress}));
-    EXPECT_EQ(transmit::TestPreflight("t@example.com"), Preflight{});
+    EXPECT_EQ(transmit::TestPreflight("", ""), (Preflight{false, app::text::NoTestAddress}));
+    EXPECT_EQ(transmit::TestPreflight("t@example.com", ""), Preflight{});
+    EXPECT_EQ(transmit::TestPreflight("t@example.com", "r\u2028@example.com"),
+              (Preflight{false, app::text::ReplyToNotSendable}));
 
     transmit::SendRequest test = RequestTo("[[Mail Address]]", true);
     transmit::UseTestAddress(test, "t@example.com");
@@ -165,4 +167,23 @@ TEST(TransmissionChoiceRules, TheConfirmationNamesCountChoiceAndServer) {
               "Send 1 mail to a@example.com, b@example.com through mx.test:25?");
     EXPECT_EQ(transmit::GroupedNumber(999), "999");
     EXPECT_EQ(transmit::GroupedNumber(1000), "1,000");
+}
+
+TEST(TransmissionPreflight, AReplyToAddressAHeaderCannotCarryStopsTheRun) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"r@example.com", ""},
+        {"Bob\u2028Smith <r@example.com>", ""}, // the display name is encoded
+        {"ｱｲｳ@example.com", ""},                // half-width katakana, as the recipients' rule allows
+        {"r@example.com\r\nBcc: x@example.com", "it holds a line break"},
+        {"r\u2028@example.com", "it holds a line break"},
+        {"Bob <r@example.com\u2029>", "it holds a line break"},
+        {"r\t@example.com", "it holds a control character"},
+        {"ré@example.com", "it holds double-byte characters"},
+    };
+    for (const auto& [replyTo, problem] : rows) {
+        EXPECT_EQ(transmit::ReplyToProblem(replyTo), problem) << replyTo;
+        transmit::SendRequest request = RequestTo("a@example.com", false);
+        request.replyTo = replyTo;
+        EXPECT_EQ(transmit::SendPreflight(request, 0).go, std::string(problem).empty()) << replyTo;
+    }
 }

@@ -61,8 +61,9 @@ OpenLog& openLog() {
 }
 
 // Appends `line` in one write, so lines of other processes appending to the same file never interleave.
-// A file that was removed since it was opened (its last name gone) is created anew.
-bool appendToFile(const fs::path& logPath, const std::string& line) {
+// A file that was removed since it was opened (its last name gone) is created anew. Returns 0, or the
+// error number of the failure.
+int appendToFile(const fs::path& logPath, const std::string& line) {
     OpenLog& log = openLog();
     if (log.fd >= 0) {
         struct stat info {};
@@ -72,13 +73,14 @@ bool appendToFile(const fs::path& logPath, const std::string& line) {
     if (log.fd < 0) {
         log.fd = ::open(logPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
         if (log.fd < 0)
-            return false;
+            return errno;
         log.path = logPath;
     }
     if (writeAll(log.fd, line.data(), line.size()))
-        return true;
+        return 0;
+    const int error = errno;
     log.close();
-    return false;
+    return error;
 }
 
 } // namespace
@@ -120,11 +122,12 @@ void AppendLogLine(const fs::path& logPath, std::string_view text, std::time_t w
     if (!g_logSwitch.load())
         return;
     line += '\n';
-    if (!logPath.empty() && appendToFile(logPath, line))
+    const int error = logPath.empty() ? ENOENT : appendToFile(logPath, line);
+    if (error == 0)
         return;
     g_logSwitch.store(false);
     if (g_observer)
-        g_observer->logError();
+        g_observer->logError(std::system_category().message(error));
 }
 
 bool ResetLogFile(const fs::path& logPath) {

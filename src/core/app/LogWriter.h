@@ -18,9 +18,10 @@ public:
     virtual ~LogObserver() = default;
     /// A new line "<time stamp> / <text>" (no line end), whether or not the log file is written.
     virtual void logLine(std::string_view line) { (void)line; }
-    /// The log file could not be written; the log switch has just been turned off (shown as strings
-    /// 411 "Log error" / 412 "Can't write to log file."). Reported once per switch-on.
-    virtual void logError() {}
+    /// The log file could not be written (`reason`: the system's words, such as "No space left on
+    /// device"); the log switch has just been turned off (shown as strings 411 "Log error" / 412 "Can't
+    /// write to log file."). Reported once per switch-on.
+    virtual void logError(const std::string& reason) { (void)reason; }
     /// The log file has been reset; a log window empties itself.
     virtual void logCleared() {}
 };

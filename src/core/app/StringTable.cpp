@@ -333,6 +333,11 @@ constexpr Entry kEntries[] = {
     {7102, "%1 mail(s) may have been delivered: the connection broke after the mail was handed over and before the server answered. These records are not sent again until you decide."},
     {7103, "The connection broke after the mail was handed over and before the server answered: the mail may have been delivered. It is not sent again automatically."},
     {7104, "The results of the interrupted run could not be written into the file; they are kept and applied at the next open."},
+    {7105, "The run was stopped before this mail was handed over to the server: it was not sent, and its record "
+           "keeps the status it had."},
+    {7106, "Mail cannot be sent as the Reply-To address contains double-byte characters, a line break or a "
+           "control character, which a mail header cannot carry. Correct the Reply-To address in the server "
+           "settings."},
 
     // timed sending
     {581, "Timer Setting"},

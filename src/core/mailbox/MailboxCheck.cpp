@@ -93,10 +93,12 @@ void MailboxCheck::log(std::string_view text) const {
         app::AppendLogLine(m_logFile, text);
 }
 
-void MailboxCheck::show(CheckResult& result, CheckStatus status, std::string_view parameter) {
+void MailboxCheck::show(CheckResult& result, CheckStatus status, std::string_view parameter,
+                        std::string_view note) {
     result.status = status;
     result.text = CheckStatusText(m_kind, status, parameter,
                                   m_kind == CheckKind::ReturnedMail && !m_bounce.moveBouncedRecipient);
+    result.text += note;
     result.warning = status != CheckStatus::Completed;
     if (status != CheckStatus::Progressing)
         log(result.text);
@@ -180,7 +182,8 @@ CheckResult MailboxCheck::Run(std::stop_token stop) {
         int position = 0;
         bool unreadable = false;
         std::vector<MailIdentity> toDelete;
-        for (int n = first; n <= stat.count && !stop.stop_requested(); ++n) {
+        int n = first;
+        for (; n <= stat.count && !stop.stop_requested(); ++n) {
             show(result, CheckStatus::Progressing, {});
             std::string header;
             std::int64_t size = 0;
@@ -216,8 +219,18 @@ CheckResult MailboxCheck::Run(std::stop_token stop) {
         } else {
             finishDeletions(result, session, toDelete);
         }
-        show(result, stop.stop_requested() ? CheckStatus::Stopped : CheckStatus::Completed,
-             std::to_string(result.count));
+        // A stop that came after the last message was read did not cut the check short: everything was
+        // applied, saved and deleted as in a check that ran to its end, and the words say so.
+        const bool cutShort = !unreadable && n <= stat.count;
+        std::string note;
+        if (stop.stop_requested() && !cutShort) {
+            note = ". The stop came after every message had been read, so the check was finished";
+            note += result.mailsDeleted > 0 ? ": " + std::to_string(result.mailsDeleted) +
+                                                  " processed mails were deleted on the server."
+                                            : ".";
+        }
+        show(result, cutShort ? CheckStatus::Stopped : CheckStatus::Completed, std::to_string(result.count),
+             note);
     } catch (const std::exception& e) { // a POP3 error, or anything else that must not end the thread
         result.errorText = e.what();
         show(result, CheckStatus::Pop3Exception, e.what());

@@ -153,7 +153,9 @@ public:
     CheckResult Run(std::stop_token stop = {});
 
 private:
-    void show(CheckResult& result, CheckStatus status, std::string_view parameter);
+    /// Sets the result's status and text (the status text, then `note`), logs it and tells the observer.
+    void show(CheckResult& result, CheckStatus status, std::string_view parameter,
+              std::string_view note = {});
     void log(std::string_view text) const;
     [[nodiscard]] bool settingsComplete() const;
     [[nodiscard]] bool deletesMail() const;

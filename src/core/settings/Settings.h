@@ -63,7 +63,9 @@ struct Settings {
     int sendWait = 0;
     int connectWait = 0;
     int deferRetryWait = 300; ///< seconds before a deferred mail is first tried again (then doubled)
-    int deferRetryCount = 2;  ///< tries again of a deferred mail; 0: a temporary refusal fails it at once
+    /// Tries again of a deferred mail; 0 turns deferral off: a temporary refusal is then a failure like any
+    /// other (tried once more at once after a reconnect, then the error policy decides).
+    int deferRetryCount = 2;
     bool startShortcut = true;
     bool confirmSend = true; ///< the window asks once before a real run, naming its count, choice and server
     int addrSetType = 0;

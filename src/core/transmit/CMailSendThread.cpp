@@ -231,7 +231,7 @@ PreparedMail CMailSendThread::prepare(compose::MessageInput input, bool writeNow
 }
 
 void CMailSendThread::recordResult(std::size_t record, MailResult result) {
-    if (!m_database || result == MailResult::Uncertain)
+    if (!m_database || result == MailResult::Uncertain || result == MailResult::NotSent)
         return;
     const int id = m_records.Id(record);
     std::string why;
@@ -412,6 +412,8 @@ void CMailSendThread::countResult(MailResult result, bool afterDeferral) {
             ++m_summary.sentAfterDeferral;
     } else if (result == MailResult::Uncertain) {
         ++m_summary.uncertain;
+    } else if (result == MailResult::NotSent) {
+        return; // like the mails after a stop: not counted
     } else {
         ++m_summary.failed;
     }
@@ -482,8 +484,9 @@ std::optional<MailResult> CMailSendThread::sendOne(int mailNumber, PreparedMail&
     bool writtenAhead = mail.written || mail.writeError; // the first attempt sends what was written then
     for (;;) {
         if (cancelled()) {
+            log(text::StoppedBeforeHandedOver);
             log(text::TransmissionTerminated);
-            return MailResult::Failed;
+            return MailResult::NotSent;
         }
         if (needReconnect) {
             if (!reconnect()) {
@@ -533,8 +536,11 @@ std::optional<MailResult> CMailSendThread::sendOne(int mailNumber, PreparedMail&
             code = e.failureCode();
             description = std::string(app::TrimEnd(e.what(), app::kLineEnds)) + "\n";
         }
-        if (cancelled()) // the user's stop broke the command: no retry, no question
-            code = kFailureStoppedByUser;
+        if (cancelled()) { // the user's stop broke the command before the server had the mail
+            log(text::StoppedBeforeHandedOver);
+            log(text::TransmissionTerminated);
+            return MailResult::NotSent;
+        }
         logFailure(code, description);
         if (temporary && !cancelled() && onTemporaryRefusal == TemporaryRefusal::Defer) {
             log(text::MailDeferred);

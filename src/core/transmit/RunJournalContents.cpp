@@ -92,6 +92,8 @@ JournalOutcome JournalOutcomeOf(MailResult result) {
         return JournalOutcome::Sent;
     case MailResult::Failed:
         return JournalOutcome::Failed;
+    case MailResult::NotSent:
+        return JournalOutcome::Deferred;
     case MailResult::Uncertain:
         break;
     }

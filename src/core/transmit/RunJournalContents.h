@@ -17,7 +17,7 @@ namespace corvane::transmit {
 enum class JournalOutcome {
     Sent,      ///< the server took the mail
     Failed,    ///< the mail was refused or could not go
-    Deferred,  ///< refused for now; the record stays as it was
+    Deferred,  ///< refused for now, or stopped before the server had it; the record stays as it was
     Uncertain, ///< the final "." went out (or was about to) and no answer was recorded
 };
 

@@ -1,7 +1,9 @@
 #include "transmit/Transmission.h"
 
 #include "app/StringTable.h"
+#include "app/TextHelpers.h"
 #include "app/TextId.h"
+#include "compose/MailAddress.h"
 #include "transmit/CMailSendThread.h"
 #include "transmit/MessageInputs.h"
 #include "transmit/RunRecovery.h"
@@ -15,9 +17,28 @@ namespace {
 std::atomic<bool> g_inProgress{false};
 } // namespace
 
+std::string ReplyToProblem(std::string_view replyTo) {
+    for (const char ch : replyTo) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\r' || c == '\n')
+            return "it holds a line break";
+        if (c < 0x20 || c == 0x7F)
+            return "it holds a control character";
+    }
+    const std::string address = compose::ParseMailAddress(replyTo).address;
+    for (const std::string_view separator : {"\u0085", "\u2028", "\u2029"})
+        if (address.find(separator) != std::string::npos)
+            return "it holds a line break";
+    if (!app::IsSingleByteText(address))
+        return "it holds double-byte characters";
+    return {};
+}
+
 Preflight SendPreflight(const SendRequest& request, std::int64_t recordCount) {
     if (request.recipientLine.empty())
         return {false, app::text::NoMailAddress};
+    if (!ReplyToProblem(request.replyTo).empty())
+        return {false, app::text::ReplyToNotSendable};
     if (request.databaseMode && recordCount == 0)
         return {false, app::text::NoDataInDatabase};
     if (!request.databaseMode && recordCount > 0)
@@ -25,9 +46,11 @@ Preflight SendPreflight(const SendRequest& request, std::int64_t recordCount) {
     return {};
 }
 
-Preflight TestPreflight(const std::string& testAddress) {
+Preflight TestPreflight(const std::string& testAddress, std::string_view replyTo) {
     if (testAddress.empty())
         return {false, app::text::NoTestAddress};
+    if (!ReplyToProblem(replyTo).empty())
+        return {false, app::text::ReplyToNotSendable};
     return {};
 }
 

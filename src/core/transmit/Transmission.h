@@ -34,11 +34,19 @@ struct Preflight {
     bool operator==(const Preflight&) const = default;
 };
 
-/// The Send command's checks, before the records are chosen: an empty recipient line (282), a merge tag
-/// and no records (286) stop; a typed address while the database has records goes on with notice 283.
+/// Why a Reply-To text cannot go into a header (empty when it can): it holds a line break or another
+/// control character, or its address (not the display name, which is encoded) holds a Unicode line
+/// break (U+0085, U+2028, U+2029) or double-byte characters (the rule of the recipients' addresses: 7-bit
+/// ASCII and half-width katakana only).
+[[nodiscard]] std::string ReplyToProblem(std::string_view replyTo);
+
+/// The Send command's checks, before the records are chosen: an empty recipient line (282), a Reply-To
+/// address ReplyToProblem refuses (7106), a merge tag and no records (286) stop; a typed address while
+/// the database has records goes on with notice 283.
 [[nodiscard]] Preflight SendPreflight(const SendRequest& request, std::int64_t recordCount);
-/// The Test command's check: no test address (648) stops.
-[[nodiscard]] Preflight TestPreflight(const std::string& testAddress);
+/// The Test command's checks: no test address (648) or a Reply-To address ReplyToProblem refuses (7106)
+/// stops.
+[[nodiscard]] Preflight TestPreflight(const std::string& testAddress, std::string_view replyTo);
 /// Test mode: one mail to `testAddress`, no merging, nothing recorded.
 void UseTestAddress(SendRequest& request, const std::string& testAddress);
 /// The text that ends a run with `result` (291, 292 or 293).

@@ -16,7 +16,7 @@ void LogObserverBridge::logLine(std::string_view line) {
     emit lineAdded(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
 }
 
-void LogObserverBridge::logError() {
+void LogObserverBridge::logError(const std::string& /*reason*/) {
     emit failed();
 }
 

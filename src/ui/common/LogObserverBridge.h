@@ -22,7 +22,7 @@ public:
     /// Whether lines are passed on (a hidden log window wants none; they would only cost the writer).
     void setForwardLines(bool forward) { m_forwardLines = forward; }
     void logLine(std::string_view line) override;
-    void logError() override;
+    void logError(const std::string& reason) override;
     void logCleared() override;
 
 private:

@@ -10,6 +10,7 @@
 #include "db/DbError.h"
 #include "send/d_TimerOn.h"
 #include "send/d_Transmission.h"
+#include "transmit/NothingToSend.h"
 #include "transmit/RepresentabilityCheck.h"
 #include "transmit/RunRecovery.h"
 #include "transmit/TransmissionChoice.h"
@@ -117,12 +118,13 @@ void SendCommands::test() {
     if (m_run || transmit::Transmission::inProgress())
         return;
     const std::string address = m_session.settings().testEmailAddress;
-    const transmit::Preflight preflight = transmit::TestPreflight(address);
+    m_collectFields();
+    const transmit::Preflight preflight =
+        transmit::TestPreflight(address, m_session.makeSendRequest().replyTo);
     if (!preflight.go) {
         MessageBox::inform(m_window, app::text::ApplicationCaption, preflight.textId);
         return;
     }
-    m_collectFields();
     const auto makeRequest = [this, address] {
         transmit::SendRequest request = m_session.makeSendRequest();
         transmit::UseTestAddress(request, address);
@@ -138,15 +140,21 @@ bool SendCommands::prepare(const std::function<transmit::SendRequest()>& makeReq
         m_run = std::make_unique<transmit::Transmission>(makeRequest(), &m_session.database());
         if (m_run->request().databaseMode && choice) {
             std::size_t loaded = 0;
+            std::string empty;
             try {
                 loaded = m_run->loadRecords(choice->mode, choice->groupName, choice->contains,
                                             m_journal ? m_journal->uncertain() : std::set<int>());
-            } catch (const db::DbError&) {
-                loaded = 0; // treated as an empty selection
+                if (loaded == 0)
+                    empty = transmit::NothingToSendText(
+                        transmit::CountEmptySelection(m_session.database(),
+                                                      {choice->mode, choice->groupName, choice->contains}),
+                        transmit::SendFrom::Window);
+            } catch (const db::DbError& e) {
+                empty = e.what(); // nothing is sent from a selection that cannot be read
             }
             if (loaded == 0) {
                 m_run.reset();
-                inform(app::text::NoDataInDatabase);
+                MessageBox::inform(m_window, UiText(app::text::SendCaption), QString::fromStdString(empty));
                 return false;
             }
         }

@@ -322,9 +322,10 @@ private slots:
         QVERIFY(log && log->isVisible());
         QVERIFY2(log->text().contains("Transmission terminated by user."),
                  qPrintable(log->text().right(500)));
-        // The mail in hand did not go out and counts as failed; the others were never tried.
+        // The mail in hand never reached the server: it was not sent, and neither were the others.
+        QVERIFY(log->text().contains("it was not sent"));
         const std::map<QString, int> sent = results(window);
-        QCOMPARE(sent.at("user1@example.com"), 2);
+        QCOMPARE(sent.at("user1@example.com"), 0);
         QCOMPARE(sent.at("user2@example.com"), 0);
         QCOMPARE(sent.at("user3@example.com"), 0);
     }

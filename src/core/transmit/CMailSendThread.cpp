@@ -485,6 +485,7 @@ std::optional<MailResult> CMailSendThread::sendOne(int mailNumber, PreparedMail&
     for (;;) {
         if (cancelled()) {
             log(text::StoppedBeforeHandedOver);
+            log(text::TerminatedByUser);
             log(text::TransmissionTerminated);
             return MailResult::NotSent;
         }
@@ -538,6 +539,7 @@ std::optional<MailResult> CMailSendThread::sendOne(int mailNumber, PreparedMail&
         }
         if (cancelled()) { // the user's stop broke the command before the server had the mail
             log(text::StoppedBeforeHandedOver);
+            log(text::TerminatedByUser);
             log(text::TransmissionTerminated);
             return MailResult::NotSent;
         }

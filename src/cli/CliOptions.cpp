@@ -96,8 +96,7 @@ std::optional<int> CodePageOfEncoding(const std::string& name) {
 }
 
 bool IsSpreadsheet(const std::filesystem::path& file) {
-    const std::string ext = file.extension().string();
-    return strcasecmp(ext.c_str(), ".xls") == 0 || strcasecmp(ext.c_str(), ".xlsx") == 0;
+    return db::IsSpreadsheetFile(file);
 }
 
 bool TextFormatFromOptions(const ParsedOptions& options, const settings::Settings& settings,

@@ -94,11 +94,7 @@ private:
     QTemporaryDir m_home;
 
     QString writeFile(const QString& name, const QByteArray& bytes) {
-        QFile file(m_home.filePath(name));
-        if (!file.open(QIODevice::WriteOnly))
-            return {};
-        file.write(bytes);
-        return file.fileName();
+        return corvane::test::WriteFile(m_home, name, bytes);
     }
     template <typename T> static T* child(QWidget& window, const char* name) {
         T* found = window.findChild<T*>(name);

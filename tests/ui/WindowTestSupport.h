@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QMap>
 #include <QMessageBox>
@@ -48,6 +49,15 @@ inline QProcessEnvironment ProgramEnvironment(const QTemporaryDir& home) {
     environment.insert("XDG_STATE_HOME", home.filePath("state"));
     environment.insert("TMPDIR", home.path());
     return environment;
+}
+
+/// Writes `bytes` to the file `name` in `folder` and gives its path (empty when it cannot be written).
+inline QString WriteFile(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes) {
+    QFile file(folder.filePath(name));
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(bytes);
+    return file.fileName();
 }
 
 /// Runs `drive` on the modal dialog `objectName` once it is shown; each dialog is driven once. A dialog

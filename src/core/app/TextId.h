@@ -78,6 +78,14 @@ inline constexpr int SearchAgainFromStart = 610; ///< "Text not found. Search ag
 inline constexpr int AllReplaced = 611;          ///< "All replacements were implemented."
 inline constexpr int InvalidAddressesDeleted = 624; ///< "All Invalid Addresses deleted."
 inline constexpr int NothingToImportSelected = 681; ///< "Please select the item you want to import."
+inline constexpr int ImportFileFilter = 480;        ///< "CSV File(*.csv)|*.csv|DAT File(*.dat)|..."
+inline constexpr int LoadDataTitle = 509;           ///< "Load data"
+inline constexpr int ReadingData = 510;             ///< " Reading data"
+inline constexpr int ImportDataFileCaption = 512;   ///< "Import Data File"
+inline constexpr int SelectImportFields = 583;      ///< "Select the data fields you wish to import. ..."
+inline constexpr int ExportDatabaseTitle = 245;     ///< "Export Database"
+inline constexpr int ExportDatabaseFilter = 482; ///< "CSV Format(*.csv)|*.csv|Tab-delimited Text(*.txt)|..."
+inline constexpr int SelectCompareField = 713;   ///< "Select the data field you wish to compare. ..."
 
 // the database editor window (the texts its forms share are listed with the forms below)
 inline constexpr int SentHeader = 150;              ///< "Sent"

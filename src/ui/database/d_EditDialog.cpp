@@ -12,6 +12,7 @@
 #include "database/RecordTable.h"
 #include "database/RecordTableModel.h"
 #include "database/WaitCursor.h"
+#include "db/Cleansing.h"
 #include "servers/MailboxCommands.h"
 #include "session/MailSession.h"
 
@@ -204,6 +205,21 @@ void d_EditDialog::reloadAll() {
     m_table->setColumnWidth(db::SentColumn, StatusColumnWidth);
     m_table->setColumnWidth(db::SelectColumn, StatusColumnWidth);
     groupChosen();
+}
+
+void d_EditDialog::deleteByValues(const std::string& caption, const std::vector<std::string>& values) {
+    db::DeleteByValuesResult result;
+    try {
+        const WaitCursor wait;
+        result = db::DeleteByValues(m_data, caption, values);
+    } catch (const std::exception& e) {
+        ShowEditorFailure(this, e);
+        refreshRecords();
+        return;
+    }
+    MessageBox::inform(this, app::text::EditorCaption,
+                       result.deleted > 0 ? app::text::DuplicateDataDeleted : app::text::NoDuplicatesFound);
+    refreshRecords();
 }
 
 void d_EditDialog::refreshRecords() {

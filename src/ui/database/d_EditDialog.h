@@ -44,6 +44,10 @@ public:
 
     [[nodiscard]] RecordTableModel& records() { return *m_model; }
 
+    /// "Delete data using file...": deletes every record whose field with `caption` equals one of
+    /// `values`, says whether any was deleted (427 or 426) and shows the records anew.
+    void deleteByValues(const std::string& caption, const std::vector<std::string>& values);
+
 protected:
     /// The Delete key in the records list is "Delete Record from Group".
     bool eventFilter(QObject* watched, QEvent* event) override;

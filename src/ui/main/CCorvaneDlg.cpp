@@ -136,6 +136,10 @@ void CCorvaneDlg::connectCommands() {
     on("actionExit", &QWidget::close);
     run("actionClearDatabase", &MailCommands::clearDatabase);
     run("actionEditDatabase", &MailCommands::editDatabase);
+    run("actionImportDatabase", &MailCommands::importDatabase);
+    run("actionExportDatabase", &MailCommands::exportDatabase);
+    run("actionDeleteDataUsingFile", &MailCommands::deleteDataUsingFile);
+    run("actionEditFieldName", &MailCommands::editFieldName);
     on("actionCheckReturnedEmails", [commands] { commands->checkMailbox(mailbox::CheckKind::ReturnedMail); });
     on("actionCheckUnsubscribeEmails",
        [commands] { commands->checkMailbox(mailbox::CheckKind::Unsubscribe); });

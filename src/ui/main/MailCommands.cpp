@@ -5,7 +5,9 @@
 #include "common/MessageBox.h"
 #include "common/UiText.h"
 #include "database/d_EditDialog.h"
+#include "database/d_EditFieldNames.h"
 #include "files/FileCommands.h"
+#include "import/ImportCommands.h"
 #include "mail/TemplateFile.h"
 #include "main/MailPanel.h"
 #include "main/d_ActiveBox.h"
@@ -18,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineView>
 
@@ -138,6 +141,41 @@ void MailCommands::editDatabase() {
     if (editor.exec() == QDialog::Accepted)
         m_session.note(session::MailAction::DatabaseEdited);
     m_show(MailView::Attachments);
+}
+
+void MailCommands::importDatabase() {
+    collectFields();
+    const ImportOutcome outcome = ImportDatabaseFromFile(m_window, m_session);
+    if (outcome.imported)
+        m_session.note(session::MailAction::DatabaseEdited);
+    m_show(MailView::Everything); // the captions may have changed
+    if (outcome.imported && outcome.openEditor)
+        editDatabase();
+}
+
+void MailCommands::exportDatabase() {
+    ExportDatabaseToFile(m_window, m_session);
+}
+
+void MailCommands::deleteDataUsingFile() {
+    collectFields();
+    const std::optional<DeleteByFileChoice> choice = ChooseDeleteByFile(m_window, m_session);
+    if (!choice)
+        return;
+    d_EditDialog editor(m_session, m_window);
+    QTimer::singleShot(0, &editor,
+                       [&editor, &choice] { editor.deleteByValues(choice->caption, choice->values); });
+    if (editor.exec() == QDialog::Accepted)
+        m_session.note(session::MailAction::DatabaseEdited);
+    m_show(MailView::Attachments);
+}
+
+void MailCommands::editFieldName() {
+    collectFields();
+    if (EditFieldNames(m_window, m_session.database())) {
+        m_session.note(session::MailAction::DatabaseEdited);
+        m_show(MailView::Everything);
+    }
 }
 
 void MailCommands::checkMailbox(mailbox::CheckKind kind) {

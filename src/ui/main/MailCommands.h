@@ -49,6 +49,16 @@ public:
     void clearDatabase();
     /// "Edit DataBase...": the database editor, modal; its normal end marks the mail modified.
     void editDatabase();
+    /// "Import DataBase...": the import windows; a normal end marks the mail modified and, when asked,
+    /// opens the database editor.
+    void importDatabase();
+    /// "Export DataBase...".
+    void exportDatabase();
+    /// "Delete data using file...": the field, the file and its column, then the database editor deletes
+    /// the matching records as it opens.
+    void deleteDataUsingFile();
+    /// "Edit Field Name...": the field-name dialog of the database editor.
+    void editFieldName();
     /// "Check for Returned Emails..." and "Check for Unsubscribe Emails...".
     void checkMailbox(mailbox::CheckKind kind);
     void editAutomaticText(int index);

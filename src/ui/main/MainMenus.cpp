@@ -99,10 +99,9 @@ void MainMenus::buildDatabaseMenu(QMenu* menu) {
         ->setCheckable(true);
     menu->addSeparator();
     add(menu, "actionEditDatabase", tr("&Edit DataBase..."));
-    m_notYetAvailable[add(menu, "actionImportDatabase", tr("&Import DataBase..."))] = tr("Import DataBase");
-    m_notYetAvailable[add(menu, "actionExportDatabase", tr("E&xport DataBase..."))] = tr("Export DataBase");
-    m_notYetAvailable[add(menu, "actionDeleteDataUsingFile", tr("Delete data &using file..."))] =
-        tr("Delete data using file");
+    add(menu, "actionImportDatabase", tr("&Import DataBase..."));
+    add(menu, "actionExportDatabase", tr("E&xport DataBase..."));
+    add(menu, "actionDeleteDataUsingFile", tr("Delete data &using file..."));
     menu->addSeparator();
     add(menu, "actionCheckReturnedEmails", tr("Check for &Returned Emails..."));
     add(menu, "actionCheckUnsubscribeEmails", tr("Check for Unsu&bscribe Emails..."));
@@ -122,7 +121,7 @@ void MainMenus::buildToolsMenu(QMenu* menu) {
     m_notYetAvailable[add(menu, "actionAutoWrap", tr("Auto-&Wrap..."))] = tr("Auto-Wrap");
     m_notYetAvailable[add(menu, "actionCheckKatakana", tr("Check &Katakana"))] = tr("Check Katakana");
     menu->addSeparator();
-    m_notYetAvailable[add(menu, "actionEditFieldName", tr("Edit Field &Name..."))] = tr("Edit Field Name");
+    add(menu, "actionEditFieldName", tr("Edit Field &Name..."));
     add(menu, "actionSetTimer", tr("Set &Timer..."));
 }
 

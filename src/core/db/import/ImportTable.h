@@ -41,6 +41,10 @@ struct Workbook {
     int activeSheet = 0;
 };
 
+/// Whether `file` is read as a workbook: its extension is .xls or .xlsx (in any letter case); any other
+/// file is read as delimited text.
+[[nodiscard]] bool IsSpreadsheetFile(const std::filesystem::path& file);
+
 /// Lists the worksheets of an .xls or .xlsx file. Throws ImportError when the file cannot be read.
 [[nodiscard]] Workbook ListWorksheets(const std::filesystem::path& file);
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 namespace corvane::db {
 
@@ -30,6 +31,11 @@ SpreadsheetKind KindOf(const std::filesystem::path& file) {
 }
 
 } // namespace
+
+bool IsSpreadsheetFile(const std::filesystem::path& file) {
+    const std::string ext = file.extension().string();
+    return strcasecmp(ext.c_str(), ".xls") == 0 || strcasecmp(ext.c_str(), ".xlsx") == 0;
+}
 
 Workbook ListWorksheets(const std::filesystem::path& file) {
     if (KindOf(file) == SpreadsheetKind::Xlsx)

@@ -24,6 +24,7 @@ class EditorForms;
 class EditorMenus;
 class GroupCommands;
 class GroupList;
+class GridPrintCommands;
 class RecordTable;
 class RecordTableModel;
 
@@ -43,6 +44,8 @@ public:
     void applyFilter(const std::vector<std::string>& conditions, bool joinWithOr = false);
 
     [[nodiscard]] RecordTableModel& records() { return *m_model; }
+    /// The grid printout's settings, printer and preview.
+    [[nodiscard]] GridPrintCommands& printing() { return *m_printing; }
 
 protected:
     /// The Delete key in the records list is "Delete Record from Group".
@@ -79,6 +82,7 @@ private:
     db::EditorCommands m_commands;
     EditorMenus* m_menus;
     EditorForms* m_forms;
+    GridPrintCommands* m_printing;
     GroupList* m_groups;
     GroupCommands* m_groupCommands;
     RecordTable* m_table;

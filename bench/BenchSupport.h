@@ -56,6 +56,18 @@ inline long CurrentRssKiB() {
     return 0;
 }
 
+/// Points the window program's folders into `scratch` and runs its windows offscreen (the main window
+/// holds a web view: as root its engine runs only without its sandbox). Call before the QApplication.
+inline void UseWindowFoldersIn(const std::filesystem::path& scratch) {
+    ::setenv("APPDATA", (scratch / "data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (scratch / "state").c_str(), 1);
+    ::setenv("TMPDIR", scratch.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu", 0);
+    ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+}
+
 /// A benchmark on a large database file: its arguments "[--records N] [--keep DIR]", the scratch folder
 /// (DIR, or a temporary folder the benchmark removes at its end) and the database file "bench.klb" in it.
 struct LargeDatabase {

@@ -57,14 +57,7 @@ int main(int argc, char** argv) {
     const int count = bench->count;
     const fs::path& scratch = bench->scratch;
     const fs::path& file = bench->file;
-    ::setenv("APPDATA", (scratch / "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
-    ::setenv("XDG_STATE_HOME", (scratch / "state").c_str(), 1);
-    ::setenv("TMPDIR", scratch.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // the main window holds a web view: as root its engine runs only without its sandbox
-    ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu", 0);
-    ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    UseWindowFoldersIn(scratch);
     QApplication app(argc, argv);
     ui::MessageBox::setAnswerAllWithDefault(true);
 

@@ -26,6 +26,8 @@ PACKAGES=(
   python3-dkim python3-nacl
   # tests: real mail servers on 127.0.0.1 (SMTP: aiosmtpd; POP3: dovecot), TLS certificates
   python3-aiosmtpd dovecot-pop3d openssl
+  # tests: the grid printout's PDF file read back as text
+  poppler-utils
   # screenshots: the window tour runs on a virtual X server
   xvfb xauth
   # benchmark: Postfix's smtp-sink and smtp-source (the mail server itself stays unconfigured and off)

@@ -21,14 +21,6 @@ EditorMenus::EditorMenus(QWidget* window) : QObject(window), m_window(window), m
     add(filtering, "actionFilteringOff", tr("Filtering O&ff"));
     buildDisplayMenu(m_bar->addMenu(tr("&Display")));
     buildToolBar();
-
-    // The grid printout comes with the printing of the database.
-    const std::pair<const char*, QString> pending[] = {
-        {"actionPageSetting", tr("Page Setting")},
-        {"actionPrint", tr("Print")},
-    };
-    for (const auto& [name, command] : pending)
-        m_notYetAvailable[action(name)] = command;
 }
 
 QAction* EditorMenus::add(QMenu* menu, const char* name, const QString& text) {

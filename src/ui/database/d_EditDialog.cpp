@@ -13,6 +13,7 @@
 #include "database/RecordTableModel.h"
 #include "database/WaitCursor.h"
 #include "db/Cleansing.h"
+#include "print/GridPrintCommands.h"
 #include "servers/MailboxCommands.h"
 #include "session/MailSession.h"
 
@@ -97,6 +98,7 @@ d_EditDialog::d_EditDialog(session::MailSession& session, QWidget* parent)
                                },
                                [this] { reloadAll(); }},
                               m_session);
+    m_printing = new GridPrintCommands(this, m_table, m_data.View());
     connectCommands();
     connectLists();
     reloadAll();
@@ -130,6 +132,9 @@ void d_EditDialog::connectCommands() {
     on("actionCheckUnsubscribeEmails", [this] { checkMailbox(false); });
     on("actionCheckReturnedEmails", [this] { checkMailbox(true); });
     on("actionFilteringOff", [this] { applyFilter({}); });
+    connect(m_menus->action("actionPageSetting"), &QAction::triggered, m_printing,
+            &GridPrintCommands::pageSetting);
+    connect(m_menus->action("actionPrint"), &QAction::triggered, m_printing, &GridPrintCommands::print);
     const std::pair<const char*, db::DisplayMode> modes[] = {
         {"actionDisplayAll", db::DisplayMode::All},
         {"actionDisplaySelected", db::DisplayMode::Selected},

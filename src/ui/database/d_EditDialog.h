@@ -24,6 +24,7 @@ class EditorForms;
 class EditorMenus;
 class GroupCommands;
 class GroupList;
+class GridPrintCommands;
 class RecordTable;
 class RecordTableModel;
 
@@ -43,6 +44,8 @@ public:
     void applyFilter(const std::vector<std::string>& conditions, bool joinWithOr = false);
 
     [[nodiscard]] RecordTableModel& records() { return *m_model; }
+    /// The grid printout's settings, printer and preview.
+    [[nodiscard]] GridPrintCommands& printing() { return *m_printing; }
 
     /// "Delete data using file...": deletes every record whose field with `caption` equals one of
     /// `values`, says whether any was deleted (427 or 426) and shows the records anew.
@@ -83,6 +86,7 @@ private:
     db::EditorCommands m_commands;
     EditorMenus* m_menus;
     EditorForms* m_forms;
+    GridPrintCommands* m_printing;
     GroupList* m_groups;
     GroupCommands* m_groupCommands;
     RecordTable* m_table;

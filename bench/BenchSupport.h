@@ -121,20 +121,6 @@ inline std::optional<LargeDatabase> OpenLargeDatabase(int argc, char** argv, con
     return bench;
 }
 
-/// Wall seconds of Firebird's isql-fb running `sql` on the database `file` (embedded; output discarded);
-/// its script is written into `scratch`.
-inline double IsqlSeconds(const std::filesystem::path& file, const std::filesystem::path& scratch,
-                          const std::string& sql) {
-    const std::filesystem::path script = scratch / "query.sql";
-    std::ofstream(script) << "set heading off;\n" << sql << "\n";
-    const std::string command = "isql-fb -q -user SYSDBA -password rivetlamp -i '" + script.string() + "' '" +
-                                file.string() + "' >/dev/null 2>&1";
-    const auto start = Clock::now();
-    if (std::system(command.c_str()) != 0)
-        std::fprintf(stderr, "isql-fb failed for: %s\n", sql.c_str());
-    return Seconds(start);
-}
-
 /// The seconds isql-fb itself reports for the statements of `sql` (its "Elapsed time" statistics, summed):
 /// the engine's work and isql's fetching and printing of the rows, without the program's start-up.
 inline double IsqlStatementSeconds(const std::filesystem::path& file, const std::filesystem::path& scratch,
@@ -153,6 +139,27 @@ inline double IsqlStatementSeconds(const std::filesystem::path& file, const std:
         if (line.rfind(label, 0) == 0)
             seconds += std::atof(line.c_str() + label.size());
     return seconds;
+}
+
+/// A spreadsheet-like export of `rows` 20-column rows (about 300 bytes each), UTF-8 with a byte-order
+/// mark: quoted names with commas and doubled quotes, Japanese text, numbers.
+inline void WriteSampleCsv(const std::filesystem::path& file, int rows) {
+    static const char* cities[] = {"Tokyo", "Osaka", "Paris",  "\"Berlin, Mitte\"",
+                                   "京都",  "Lyon",  "Madrid", "Rome"};
+    std::ofstream out(file, std::ios::binary);
+    out << "\xEF\xBB\xBF";
+    for (int i = 1; i <= rows; ++i) {
+        out << "user" << i << "@example.com,";
+        if (i % 7 == 0)
+            out << "\"Smith, \"\"J.\"\" " << i << "\",";
+        else if (i % 5 == 0)
+            out << "山田 花子 " << i << ",";
+        else
+            out << "Tanaka Ichiro " << i << ",";
+        out << cities[i % 8] << "," << (i % 90) + 10 << ",+81-3-5555-" << 1000 + i % 9000 << ",";
+        for (int f = 6; f <= 20; ++f)
+            out << "item " << f << "-" << i % 1000 << " text" << (f < 20 ? "," : "\r\n");
+    }
 }
 
 /// `size` bytes of every value in a pattern set by `seed` (pictures and attachments of test mails).

@@ -5,7 +5,8 @@
 // Prints, for N records (default 1,000,000): the time of Refresh on the root view, of a "containing"
 // filter, of "Select All", of a cold jump to the last row and to random rows, of a walk over every row,
 // and the memory the view holds after visiting many random pages; then the same work through isql-fb
-// (embedded, same file), each after subtracting isql's own start-up time.
+// (embedded, same file), each the elapsed time isql itself reports for the statements (best of 3), so
+// that the program's start-up and a busy machine's scheduling do not enter the reference.
 #include "BenchSupport.h"
 #include "db/FilterBuilder.h"
 #include "db/RecordRow.h"
@@ -197,8 +198,12 @@ int main(int argc, char** argv) {
     }
     long peak = PeakRssKiB() / 1024;
 
-    double startup = IsqlSeconds(file, scratch, "select 1 from RDB$DATABASE;");
-    auto isql = [&](const std::string& sql) { return IsqlSeconds(file, scratch, sql) - startup; };
+    auto isql = [&](const std::string& sql) {
+        double best = IsqlStatementSeconds(file, scratch, sql);
+        for (int run = 1; run < 3; ++run)
+            best = std::min(best, IsqlStatementSeconds(file, scratch, sql));
+        return best;
+    };
     double isqlRefresh = isql("select ID from Mails " + rootWhere + " order by ID asc;");
     double isqlFilter = isql("select ID from Mails " + rootWhere + " and (" + filter + ") order by ID asc;");
     double isqlSelectAll =
@@ -225,8 +230,9 @@ int main(int argc, char** argv) {
     row("Jump to a random row (mean)", jumps.randomMean, isqlRandom);
     row("Jump to a random row (slowest)", jumps.randomMax, isqlRandom);
     row("Walk every row (the tools)", jumps.walk, isqlWalk);
-    std::printf("isql-fb start-up subtracted: %.3fs; a jump reads one page of %d rows, isql the same rows\n",
-                startup, db::ViewPageRows);
+    std::printf("isql-fb: its own elapsed time of the statements, best of 3; a jump reads one page of %d "
+                "rows, isql the same rows\n",
+                db::ViewPageRows);
     std::printf("view memory after %d jumps: %.1f MB; after %d more random pages: %.1f MB "
                 "(resident size %+ld KB over those pages)\n",
                 jumps.randomCount, jumps.viewBytesBefore / 1048576.0, jumps.morePages,

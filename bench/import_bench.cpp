@@ -31,26 +31,6 @@ using namespace corvane::bench;
 
 namespace {
 
-// A spreadsheet-like export: quoted names with commas and doubled quotes, Japanese text, numbers.
-void generate(const fs::path& file, int rows) {
-    static const char* cities[] = {"Tokyo", "Osaka", "Paris",  "\"Berlin, Mitte\"",
-                                   "京都",  "Lyon",  "Madrid", "Rome"};
-    std::ofstream out(file, std::ios::binary);
-    out << "\xEF\xBB\xBF";
-    for (int i = 1; i <= rows; ++i) {
-        out << "user" << i << "@example.com,";
-        if (i % 7 == 0)
-            out << "\"Smith, \"\"J.\"\" " << i << "\",";
-        else if (i % 5 == 0)
-            out << "山田 花子 " << i << ",";
-        else
-            out << "Tanaka Ichiro " << i << ",";
-        out << cities[i % 8] << "," << (i % 90) + 10 << ",+81-3-5555-" << 1000 + i % 9000 << ",";
-        for (int f = 6; f <= 20; ++f)
-            out << "item " << f << "-" << i % 1000 << " text" << (f < 20 ? "," : "\r\n");
-    }
-}
-
 // A new empty database in the state folder of `data`, attached as the program attaches it.
 bool openEmpty(db::TDbData& data) {
     data.DbMakeWorkingPath();
@@ -184,7 +164,7 @@ int main(int argc, char** argv) {
                      : keep;
     fs::create_directories(scratch);
     const fs::path csv = scratch / "people.csv";
-    generate(csv, rows);
+    WriteSampleCsv(csv, rows);
     const double fileMb = static_cast<double>(fs::file_size(csv)) / (1024.0 * 1024.0);
 
     struct Figures {

@@ -155,8 +155,9 @@ TEST(GridPrintLayout, FitsTheWidthAsTheSettingsSay) {
             EXPECT_LE(Sum(layout.columnWidths()), avail) << c.name;
             EXPECT_EQ(layout.columnWidths()[0], 448) << c.name;
         }
-        if (c.method == GridFitMethod::ScaleWholeGrid)
+        if (c.method == GridFitMethod::ScaleWholeGrid) {
             EXPECT_EQ(layout.pageRect().right - layout.pageRect().left, 9006) << c.name;
+        }
         ExpectEveryCellOnce(layout, rows);
     }
 }

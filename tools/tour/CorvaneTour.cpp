@@ -1,6 +1,7 @@
 // corvane-tour DIR: opens every window that exists with sample data in a temporary data folder and writes
 // one PNG per window into DIR. Boxes are answered with their default button; nothing waits for a user.
 #include "DatabaseFormsTour.h"
+#include "ImportPrintTour.h"
 #include "app/Folders.h"
 #include "common/LogObserverBridge.h"
 #include "common/MessageBox.h"
@@ -96,6 +97,40 @@ void shootModal(const QString& name, const std::function<void()>& open) {
     poll.stop();
     if (!taken)
         std::cerr << "corvane-tour: " << name.toStdString() << " opened no window (not built yet)\n";
+}
+
+// The editor's print preview of the recipients: the editor opens, its Print takes every column, the
+// preview's picture is taken, then the preview and the editor close.
+void shootPrintPreview(QWidget& window) {
+    int stage = 0;
+    QTimer poll;
+    poll.setInterval(100);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* modal = QApplication::activeModalWidget();
+        if (stage == 0 && modal && modal->objectName() == "d_EditDialog") {
+            stage = 1;
+            QTimer::singleShot(0, modal, [modal] { modal->findChild<QAction*>("actionPrint")->trigger(); });
+        } else if (stage == 1 && modal && modal->objectName() == "d_DBPrintSelectForm") {
+            stage = 2;
+            qobject_cast<QDialog*>(modal)->accept();
+        } else if (stage == 2) {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->objectName() == "CPrintDBGridPVw") {
+                    stage = 3;
+                    settle(1500);
+                    save(top, "CPrintDBGridPVw");
+                    top->close();
+                    if (auto* editor = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                        editor->reject();
+                    break;
+                }
+        }
+    });
+    poll.start();
+    window.findChild<QAction*>("actionEditDatabase")->trigger();
+    poll.stop();
+    if (stage != 3)
+        std::cerr << "corvane-tour: the print preview did not open (stage " << stage << ")\n";
 }
 
 void fill(QWidget* window, const char* name, const QString& text) {
@@ -241,6 +276,7 @@ int main(int argc, char** argv) {
     shoot(&countdown, "d_TimerOn"); // modeless here: its Cancel would ask a question
 
     corvane::tour::TourDatabaseForms(&window, folders.state / "editor-forms", shootModal);
+    corvane::tour::TourImportAndPrintForms(&window, shootModal);
     // The database editor over a few Japanese recipients, one group and a failed send result.
     corvane::db::TDbData& recipients = window.session().database();
     const char* people[][3] = {
@@ -255,6 +291,7 @@ int main(int argc, char** argv) {
     recipients.SetRecordFlag(2, corvane::db::TDbData::Flag::SendResult, 1);
     recipients.SetRecordFlag(5, corvane::db::TDbData::Flag::SendResult, 2);
     shootModal("d_EditDialog", [&] { window.findChild<QAction*>("actionEditDatabase")->trigger(); });
+    shootPrintPreview(window);
 
     std::cout << g_written << " pictures in " << g_output.absolutePath().toStdString() << "\n";
     return g_written > 0 ? 0 : 1;

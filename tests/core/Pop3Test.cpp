@@ -299,7 +299,9 @@ TEST_F(MailboxCheckRun, StopDuringMessageFiveOfTen) {
                 check.RequestStop(); // from the worker, while message 5 is in hand
         };
     });
-    EXPECT_EQ(result.text, "Stopped (5 addresses were moved to Bounced Emails group)") << result.errorText;
+    EXPECT_EQ(result.text, "Stopped (5 addresses were moved to Bounced Emails group). 5 processed mails were "
+                           "deleted on the server.")
+        << result.errorText;
     EXPECT_TRUE(result.warning);
     EXPECT_TRUE(result.stopRequested);
     EXPECT_EQ(observer.position, 5);

@@ -156,6 +156,45 @@ private slots:
         QCOMPARE(back[3][0], std::string("kato@example.jp"));
     }
 
+    void cancelOrEscapeOnTheWayAddsNothing() {
+        CCorvaneDlg window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.newMail();
+        QByteArray rows;
+        for (int i = 0; i < 300000; ++i)
+            rows += "user" + QByteArray::number(i) + "@example.jp\tName " + QByteArray::number(i) + "\n";
+        const QString list = writeFile("large.txt", rows);
+
+        // Escape on "Data Format" ends the command: nothing is read, no further window opens.
+        WhenShown("d_SelectDelimitForm", [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+        FileDialog::setNextFileName(list);
+        trigger(window, "actionImportDatabase");
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+
+        // Cancel while the rows go in: none of them is added, and nothing claims otherwise.
+        WhenShown("d_SelectDelimitForm", [](QWidget* dialog) {
+            Click(dialog, "tabButton");
+            Click(dialog, "okButton");
+        });
+        WhenShown("d_DatabaseImport", [](QWidget* dialog) {
+            Click(dialog, "selectAllButton");
+            Click(dialog, "okButton");
+        });
+        WhenShown("d_DataBaseImportContents", [](QWidget* dialog) {
+            child<QCheckBox>(dialog, "openAfterImport")->setChecked(false);
+            Click(dialog, "okButton");
+            WhenShown("d_ImportProgress",
+                      [](QWidget* progress) { QTest::keyClick(progress, Qt::Key_Escape); });
+        });
+        (void)MessageBox::takeShownTexts();
+        FileDialog::setNextFileName(list);
+        trigger(window, "actionImportDatabase");
+        QCOMPARE(window.session().database().CountRecords(), std::int64_t(0));
+        QCOMPARE(MessageBox::takeShownTexts(), QStringList());
+        QVERIFY(!window.windowTitle().contains('*'));
+    }
+
     void aFileOfAddressesDeletesTheirRecordsAndAFieldIsRenamed() {
         CCorvaneDlg window;
         window.show();

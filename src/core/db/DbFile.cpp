@@ -149,15 +149,20 @@ bool DbFile::create(const fs::path& path) {
 
 bool DbFile::connect() {
     DbAccess lock = m_session.access();
+    // The indexes the check rebuilt belong to the copy about to be attached, and to no later one.
+    const std::vector<RebuiltIndex> rebuilt = std::exchange(m_rebuilt, {});
     if (m_session.attached() || m_workingPath.empty() || !fs::exists(m_workingPath))
         return false;
-    const std::vector<RebuiltIndex> rebuilt = std::exchange(m_rebuilt, {});
     m_session.attach(m_workingPath);
     m_session.setModified(false);
     m_events.attached();
     loadStringSize();
-    if (!rebuilt.empty() && m_observer)
-        m_observer->infoText(RebuiltIndexNotice(rebuilt));
+    if (!rebuilt.empty()) {
+        // The working copy differs from the file now: closing asks to save, which writes the mended file.
+        m_session.setModified(true);
+        if (m_observer)
+            m_observer->infoText(RebuiltIndexNotice(rebuilt));
+    }
     return m_session.attached();
 }
 

@@ -43,6 +43,8 @@ std::vector<RebuiltIndex> IndexLines(const std::string& output, const std::strin
 }
 
 std::string IndexFigures(const RebuiltIndex& index) {
+    if (index.found < 0)
+        return "its index " + index.index + " of " + index.table + " could not be read";
     return "its index " + index.index + " found " + std::to_string(index.found) + " of the " +
            std::to_string(index.records) + " rows of " + index.table;
 }

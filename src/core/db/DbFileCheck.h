@@ -36,7 +36,7 @@ inline constexpr std::uint64_t CheckBytesPerSecond = 1024 * 1024;
 struct RebuiltIndex {
     std::string index;
     std::string table;
-    std::int64_t found = 0;   ///< rows the damaged index found
+    std::int64_t found = 0;   ///< rows the damaged index found; -1 when the engine failed to read it
     std::int64_t records = 0; ///< rows of the table
     bool operator==(const RebuiltIndex&) const = default;
 };

@@ -220,15 +220,18 @@ CheckResult MailboxCheck::Run(std::stop_token stop) {
             finishDeletions(result, session, toDelete);
         }
         // A stop that came after the last message was read did not cut the check short: everything was
-        // applied, saved and deleted as in a check that ran to its end, and the words say so.
-        const bool cutShort = !unreadable && n <= stat.count;
+        // applied, saved and deleted as in a check that ran to its end, and the words say so. Either way
+        // they say how many processed mails were deleted on the server.
+        const bool readAll = n > stat.count;
+        const bool cutShort = stop.stop_requested() && !readAll && !unreadable;
         std::string note;
-        if (stop.stop_requested() && !cutShort) {
+        if (stop.stop_requested() && readAll)
             note = ". The stop came after every message had been read, so the check was finished";
-            note += result.mailsDeleted > 0 ? ": " + std::to_string(result.mailsDeleted) +
-                                                  " processed mails were deleted on the server."
-                                            : ".";
-        }
+        if (stop.stop_requested() && result.mailsDeleted > 0)
+            note += (note.empty() ? ". " : ": ") + std::to_string(result.mailsDeleted) +
+                    " processed mails were deleted on the server";
+        if (!note.empty())
+            note += ".";
         show(result, cutShort ? CheckStatus::Stopped : CheckStatus::Completed, std::to_string(result.count),
              note);
     } catch (const std::exception& e) { // a POP3 error, or anything else that must not end the thread

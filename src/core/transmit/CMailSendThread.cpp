@@ -537,13 +537,18 @@ std::optional<MailResult> CMailSendThread::sendOne(int mailNumber, PreparedMail&
             code = e.failureCode();
             description = std::string(app::TrimEnd(e.what(), app::kLineEnds)) + "\n";
         }
-        if (cancelled()) { // the user's stop broke the command before the server had the mail
+        if (cancelled() && code == kFailureStoppedByUser) {
+            // The user's stop broke the command before the server had the mail.
             log(text::StoppedBeforeHandedOver);
             log(text::TerminatedByUser);
             log(text::TransmissionTerminated);
             return MailResult::NotSent;
         }
         logFailure(code, description);
+        if (cancelled()) { // a failure of its own as the stop came: recorded, never tried again
+            log(text::TransmissionTerminated);
+            return MailResult::Failed;
+        }
         if (temporary && !cancelled() && onTemporaryRefusal == TemporaryRefusal::Defer) {
             log(text::MailDeferred);
             return std::nullopt;

@@ -67,14 +67,21 @@ std::optional<ImportSource> ReadChosenFile(QWidget* parent, session::MailSession
             MessageBox::warn(parent, ImportCaption(), ToQ(e.what()));
             return std::nullopt;
         }
-        sheet = ChooseWorksheet(parent, book);
+        std::optional<std::string> chosenSheet = ChooseWorksheet(parent, book);
+        if (!chosenSheet)
+            return std::nullopt;
+        sheet = std::move(*chosenSheet);
     } else {
-        source.delimiter = ChooseDelimiter(parent, chosen);
+        const std::optional<db::Delimiter> delimiter = ChooseDelimiter(parent, chosen);
+        if (!delimiter)
+            return std::nullopt;
+        source.delimiter = *delimiter;
     }
     const bool read = RunWithProgress(parent, ImportCaption(), [&](const std::atomic<bool>& stop) {
+        using Outcome = std::optional<std::string>;
         if (source.spreadsheet) {
             source.rows = db::ReadWorksheet(source.path, sheet);
-            return std::string();
+            return stop ? Outcome() : Outcome(std::string());
         }
         db::ReadDelimitedFileInPieces(source.path, source.delimiter, source.codePage,
                                       [&](db::ImportRows& rows) {
@@ -86,7 +93,7 @@ std::optional<ImportSource> ReadChosenFile(QWidget* parent, session::MailSession
                                           rows.clear();
                                           return !stop && (textRows == 0 || source.rows.size() < textRows);
                                       });
-        return std::string();
+        return stop ? Outcome() : Outcome(std::string());
     });
     if (!read)
         return std::nullopt;
@@ -133,11 +140,20 @@ ImportOutcome ImportDatabaseFromFile(QWidget* parent, session::MailSession& sess
 
     db::StreamImportResult out;
     const bool done = RunWithProgress(parent, ImportCaption(), [&](const std::atomic<bool>& stop) {
+        using Outcome = std::optional<std::string>;
         if (source->spreadsheet) {
             db::PreparedImport prepared =
                 db::PrepareImport(std::move(source->rows), layout, header, data.Captions(), data.StringSize(),
                                   data.CountRecords());
-            out.result = db::ImportWriter(data).ImportRows(prepared, autoGroupField);
+            // Row by row, so that Cancel takes effect: the writer rolls back what it has not finished.
+            db::ImportWriter writer(data);
+            writer.Begin(autoGroupField);
+            for (const auto& row : prepared.rows) {
+                if (stop)
+                    return Outcome();
+                writer.Add(row, prepared.layout);
+            }
+            out.result = writer.Finish();
             out.header = prepared.header;
             out.trimmedFields = prepared.trimmedFields;
             out.limitReached = prepared.limitReached;
@@ -152,10 +168,13 @@ ImportOutcome ImportDatabaseFromFile(QWidget* parent, session::MailSession& sess
             };
             options.stopRequested = [&] { return stop.load(); };
             out = db::ImportDelimitedFile(data, source->path, options);
+            if (out.stopped)
+                return Outcome();
             if (out.readFailed)
-                return out.result.error;
+                return Outcome(out.result.error);
         }
-        return out.result.inserted == 0 && !out.result.ok() ? out.result.error : std::string();
+        // Rows that went in are reported even when Cancel came after them.
+        return Outcome(out.result.inserted == 0 && !out.result.ok() ? out.result.error : std::string());
     });
     if (!done)
         return outcome;
@@ -189,8 +208,9 @@ void ExportDatabaseToFile(QWidget* parent, session::MailSession& session) {
     db::TDbData& data = session.database();
     const bool header = session.settings().dbExportItem;
     // A file that cannot be written is said: nothing was exported then.
+    // The export is not stopped half way: its file is replaced whole or not at all.
     RunWithProgress(parent, UiText(app::text::ExportDatabaseTitle), [&](const std::atomic<bool>&) {
-        return db::ExportDatabase(data, PathFromQ(chosen), header).error;
+        return std::optional<std::string>(db::ExportDatabase(data, PathFromQ(chosen), header).error);
     });
 }
 

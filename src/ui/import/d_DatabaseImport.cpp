@@ -26,7 +26,7 @@ d_DatabaseImport::d_DatabaseImport(Mode mode, const std::vector<std::string>& fi
     status->setWordWrap(true);
     m_list = new QListWidget(this);
     m_list->setObjectName("columnList");
-    m_list->setAccessibleName(tr("Name"));
+    m_list->setAccessibleName(status->text());
     status->setBuddy(m_list);
     for (const std::string& cell : firstRow) {
         auto* item = new QListWidgetItem(ToQ(cell), m_list);

@@ -25,15 +25,16 @@ d_ImportProgress::~d_ImportProgress() {
 void d_ImportProgress::startWork() {
     runOnWorker([this] {
         try {
-            m_error = m_work(stopFlag());
+            m_outcome = m_work(stopFlag());
         } catch (const std::exception& e) { // a file or database failure the work did not catch itself
-            m_error = e.what();
+            m_outcome = e.what();
         }
     });
 }
 
 void d_ImportProgress::workEnded() {
-    if (!stopRequested() && m_error.empty())
+    m_error = m_outcome.value_or(std::string());
+    if (m_outcome && m_error.empty())
         QDialog::accept();
     else
         QDialog::reject();

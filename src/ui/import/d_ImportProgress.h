@@ -6,17 +6,20 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace corvane::ui {
 
 /// Runs `work` on a worker as soon as it is shown; `work` gets the stop flag that Cancel sets and returns
-/// an error text (empty when it succeeded). The window closes with OK when the work returned without
-/// being stopped, rejected otherwise; error() then says why (empty after Cancel).
+/// nothing when the stop ended it with nothing done, else an error text (empty when it succeeded). What
+/// the work did decides, not the button: a Cancel that came after the work was done still ends with OK.
+/// The window closes with OK when the work succeeded, rejected otherwise; error() then says why (empty
+/// after a stop).
 class d_ImportProgress : public WorkerProgressDialog {
     Q_OBJECT
 public:
-    using Work = std::function<std::string(const std::atomic<bool>& stop)>;
+    using Work = std::function<std::optional<std::string>(const std::atomic<bool>& stop)>;
     d_ImportProgress(Work work, QWidget* parent = nullptr);
     ~d_ImportProgress() override;
 
@@ -28,6 +31,7 @@ protected:
 
 private:
     Work m_work;
+    std::optional<std::string> m_outcome;
     std::string m_error;
 };
 

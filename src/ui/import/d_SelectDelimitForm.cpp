@@ -31,11 +31,13 @@ db::Delimiter d_SelectDelimitForm::delimiter() const {
     return m_tab->isChecked() ? db::Delimiter::Tab : db::Delimiter::Comma;
 }
 
-db::Delimiter ChooseDelimiter(QWidget* parent, const QString& file) {
+std::optional<db::Delimiter> ChooseDelimiter(QWidget* parent, const QString& file) {
     if (QFileInfo(file).suffix().compare("csv", Qt::CaseInsensitive) == 0)
         return db::Delimiter::Comma;
     d_SelectDelimitForm dialog(parent);
-    return dialog.exec() == QDialog::Accepted ? dialog.delimiter() : db::Delimiter::Comma;
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.delimiter();
 }
 
 } // namespace corvane::ui

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QRadioButton;
 
 namespace corvane::ui {
@@ -22,7 +24,7 @@ private:
 };
 
 /// The delimiter of `file`: a comma for a .csv name (in any letter case) without asking, otherwise the
-/// dialog's choice, the comma when it is cancelled.
-[[nodiscard]] db::Delimiter ChooseDelimiter(QWidget* parent, const QString& file);
+/// dialog's choice; nothing when the dialog is cancelled (the command ends there).
+[[nodiscard]] std::optional<db::Delimiter> ChooseDelimiter(QWidget* parent, const QString& file);
 
 } // namespace corvane::ui

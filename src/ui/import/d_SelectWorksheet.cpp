@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corvane::ui {
 
 namespace {
@@ -40,14 +42,13 @@ int d_SelectWorksheet::chosen() const {
     return m_sheets->currentIndex();
 }
 
-std::string ChooseWorksheet(QWidget* parent, const db::Workbook& book) {
+std::optional<std::string> ChooseWorksheet(QWidget* parent, const db::Workbook& book) {
     if (book.sheetNames.empty())
-        return {};
-    int index = ActiveSheet(book);
+        return std::string();
     d_SelectWorksheet dialog(book, parent);
-    if (dialog.exec() == QDialog::Accepted && dialog.chosen() >= 0)
-        index = dialog.chosen();
-    return book.sheetNames[static_cast<size_t>(index)];
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return book.sheetNames[static_cast<size_t>(std::max(dialog.chosen(), 0))];
 }
 
 } // namespace corvane::ui

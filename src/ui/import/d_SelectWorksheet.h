@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <optional>
 #include <string>
 
 class QComboBox;
@@ -22,8 +23,8 @@ private:
     QComboBox* m_sheets;
 };
 
-/// The worksheet to read: the dialog's choice, the active sheet when it is cancelled (the first when the
-/// workbook names none).
-[[nodiscard]] std::string ChooseWorksheet(QWidget* parent, const db::Workbook& book);
+/// The worksheet to read: the dialog's choice; nothing when the dialog is cancelled (the command ends
+/// there). A workbook without worksheets gives an empty name without asking.
+[[nodiscard]] std::optional<std::string> ChooseWorksheet(QWidget* parent, const db::Workbook& book);
 
 } // namespace corvane::ui

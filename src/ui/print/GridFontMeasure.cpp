@@ -38,6 +38,11 @@ int GridFontMeasure::textHeight(std::string_view text, int fontHeight, int width
     if (!wrap)
         return fm.height();
     QString all = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    // Most cells hold one short line: its width alone tells that it needs no breaking, far more cheaply
+    // than a text layout.
+    if (!all.contains(QLatin1Char('\n')) && !all.contains(QLatin1Char('\r')) &&
+        fm.horizontalAdvance(all) <= width)
+        return fm.height();
     all.remove(QLatin1Char('\r')).replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(all, font(fontHeight), m_device);
     QTextOption option;

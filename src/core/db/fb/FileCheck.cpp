@@ -164,8 +164,8 @@ struct IndexKey {
 
 std::vector<IndexKey> IndexesOfOurTables(Database& db, Transaction& tx) {
     Statement list(db, tx,
-                   "select trim(i.RDB$INDEX_NAME), trim(i.RDB$RELATION_NAME), coalesce(i.RDB$INDEX_TYPE, 0), "
-                   "trim(s.RDB$FIELD_NAME) from RDB$INDICES i "
+                   "select trim(trailing from i.RDB$INDEX_NAME), trim(trailing from i.RDB$RELATION_NAME), "
+                   "coalesce(i.RDB$INDEX_TYPE, 0), trim(trailing from s.RDB$FIELD_NAME) from RDB$INDICES i "
                    "join RDB$RELATIONS r on r.RDB$RELATION_NAME = i.RDB$RELATION_NAME "
                    "join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
                    "where coalesce(r.RDB$SYSTEM_FLAG, 0) = 0 and coalesce(r.RDB$RELATION_TYPE, 0) = 0 "
@@ -204,13 +204,25 @@ IndexCount CountThrough(Database& db, Transaction& tx, const IndexKey& key) {
         same += (same.empty() ? "" : " and ") + std::string("b.") + name + " is not distinct from a." + name;
     }
     IndexCount counted{key.index, key.table};
-    counted.records = Count(db, tx, "select count(*) from " + table + " a plan (a natural)");
-    counted.walked = Count(db, tx,
-                           "select count(*) from (select 1 x from " + table + " a plan (a order " + index +
-                               ") order by " + order + ")");
-    counted.found = Count(db, tx,
-                          "select count(*) from " + table + " a where exists (select 1 from " + table +
-                              " b where " + same + " plan (b index (" + index + "))) plan (a natural)");
+    try {
+        counted.records = Count(db, tx, "select count(*) from " + table + " a plan (a natural)");
+    } catch (const FbError&) {
+        // The table itself cannot be read: not a fault of the index, and reported by the read of every
+        // record; the index is left as it is.
+        counted.walked = counted.found = counted.records = 0;
+        return counted;
+    }
+    try {
+        counted.walked = Count(db, tx,
+                               "select count(*) from (select 1 x from " + table + " a plan (a order " +
+                                   index + ") order by " + order + ")");
+        counted.found = Count(db, tx,
+                              "select count(*) from " + table + " a where exists (select 1 from " + table +
+                                  " b where " + same + " plan (b index (" + index + "))) plan (a natural)");
+    } catch (const FbError&) {
+        // An index the engine fails to read is as unsound as one that misses rows: it is rebuilt too.
+        counted.walked = counted.found = -1;
+    }
     return counted;
 }
 

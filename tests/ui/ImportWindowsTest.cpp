@@ -52,6 +52,20 @@ private:
                 rows.emplace_back(record->fields.begin(), record->fields.end());
         return rows;
     }
+    /// Answers "Select Data to Import" with every column and the preview with OK, the editor not opened
+    /// afterwards; `afterPreview` runs once the preview is answered.
+    static void takeEveryColumn(std::function<void()> afterPreview = {}) {
+        WhenShown("d_DatabaseImport", [](QWidget* dialog) {
+            Click(dialog, "selectAllButton");
+            Click(dialog, "okButton");
+        });
+        WhenShown("d_DataBaseImportContents", [afterPreview](QWidget* dialog) {
+            child<QCheckBox>(dialog, "openAfterImport")->setChecked(false);
+            Click(dialog, "okButton");
+            if (afterPreview)
+                afterPreview();
+        });
+    }
     static std::string caption(CCorvaneDlg& window, int field) {
         return window.session().database().Captions()[static_cast<size_t>(field - 1)];
     }
@@ -128,14 +142,7 @@ private slots:
             sheets->setCurrentIndex(1);
             Click(dialog, "okButton");
         });
-        WhenShown("d_DatabaseImport", [](QWidget* dialog) {
-            Click(dialog, "selectAllButton");
-            Click(dialog, "okButton");
-        });
-        WhenShown("d_DataBaseImportContents", [](QWidget* dialog) {
-            child<QCheckBox>(dialog, "openAfterImport")->setChecked(false);
-            Click(dialog, "okButton");
-        });
+        takeEveryColumn();
         FileDialog::setNextFileName(book);
         trigger(window, "actionImportDatabase");
         rows = records(window);
@@ -177,13 +184,7 @@ private slots:
             Click(dialog, "tabButton");
             Click(dialog, "okButton");
         });
-        WhenShown("d_DatabaseImport", [](QWidget* dialog) {
-            Click(dialog, "selectAllButton");
-            Click(dialog, "okButton");
-        });
-        WhenShown("d_DataBaseImportContents", [](QWidget* dialog) {
-            child<QCheckBox>(dialog, "openAfterImport")->setChecked(false);
-            Click(dialog, "okButton");
+        takeEveryColumn([] {
             WhenShown("d_ImportProgress",
                       [](QWidget* progress) { QTest::keyClick(progress, Qt::Key_Escape); });
         });

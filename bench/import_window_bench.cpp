@@ -97,6 +97,7 @@ int RunWindowPhase(int argc, char** argv, const std::string& phase, const fs::pa
     ui::MessageBox::setAnswerAllWithDefault(true);
     CCorvaneDlg window;
     window.show();
+    window.newMail(); // a new mail with an empty database, as the program starts
     ui::FileDialog::setNextFileName(QString::fromStdString(csv.string()));
     if (phase == "preview") {
         long before = 0;
@@ -109,6 +110,8 @@ int RunWindowPhase(int argc, char** argv, const std::string& phase, const fs::pa
             shown = ShownBytes(preview);
         });
         window.findChild<QAction*>("actionImportDatabase")->trigger();
+        if (shown == 0)
+            return 1; // the preview never opened
         std::printf("%ld %zu\n", peak - before, shown);
         return 0;
     }
@@ -116,6 +119,10 @@ int RunWindowPhase(int argc, char** argv, const std::string& phase, const fs::pa
     const auto start = Clock::now();
     window.findChild<QAction*>("actionImportDatabase")->trigger();
     const double seconds = Seconds(start);
+    for (const QString& text : ui::MessageBox::takeShownTexts())
+        std::fprintf(stderr, "said: %s\n", qPrintable(text));
+    if (window.session().database().CountRecords() == 0)
+        return 1; // nothing was imported: no figure to give
     std::printf("%f %lld\n", seconds, static_cast<long long>(window.session().database().CountRecords()));
     return 0;
 }

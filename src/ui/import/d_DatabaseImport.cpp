@@ -81,7 +81,7 @@ bool d_DatabaseImport::firstRowIsHeader() const {
 }
 
 int d_DatabaseImport::chosenColumn() const {
-    return m_list->currentItem() && m_list->currentItem()->isSelected() ? m_list->currentRow() : -1;
+    return m_list->currentRow();
 }
 
 void d_DatabaseImport::accept() {

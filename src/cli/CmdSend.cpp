@@ -12,6 +12,7 @@
 #include "compose/BuildMessage.h"
 #include "compose/ComposeCache.h"
 #include "compose/ComposeError.h"
+#include "mail/BodyText.h"
 #include "mail/ProjectFile.h"
 #include "transmit/CMailSendThread.h"
 #include "transmit/LoadSendRecords.h"
@@ -25,6 +26,7 @@
 #include <atomic>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <unistd.h>
 #include <utility>
 
@@ -37,8 +39,9 @@ namespace fs = std::filesystem;
 constexpr const char* SendUsage =
     R"(usage: corvane-cli send P.kly [--mode all|selected|unsent|group=NAME|contains=TEXT]
                         [--test ADDRESS] [--policy ignore|stop] [--charset NAME] [--save]
-                        [--resend-uncertain] [--lossy]
+                        [--resend-uncertain] [--lossy] [--wrap BYTES]
        corvane-cli preview P.kly [--record N | --all] [--out DIR] [--charset NAME] [--lossy]
+                        [--wrap BYTES]
 
 send     sends the project's mail with the standard server settings of the settings file and the
          project's own (project values win where set): one mail per record of the chosen mode when the
@@ -58,6 +61,9 @@ send     sends the project's mail with the standard server settings of the setti
          --resend-uncertain sends the records listed as uncertain again.
 preview  writes the message exactly as send would transmit it for record N (1-based, in the order of the
          send selection; default 1), or with --all --out DIR one .eml file per record.
+--wrap BYTES breaks the text body so that no line holds more than BYTES bytes in the mail's character set,
+         as Auto-Wrap of the window does (before the merge; BYTES from 2). Without it the body goes as
+         stored: the window's "Set line length to text window width" needs a window to measure.
 --charset takes a MIME name of the character set table or a row number (default: the setting "Encode");
          UTF-8 (row 23) holds every character.
 Before anything is sent or written, both commands check that the character set holds every character of
@@ -193,16 +199,37 @@ int ExitCodeOf(transmit::RunResult result) {
     }
 }
 
+/// --wrap BYTES: Auto-Wrap of the body, off when not given; nullopt when BYTES is not a number from 2.
+std::optional<mail::AutoWrap> parseWrap(const ParsedOptions& parsed) {
+    if (!parsed.value("--wrap").has_value())
+        return mail::AutoWrap{};
+    const std::string text = parsed.text("--wrap");
+    char* end = nullptr;
+    const long bytes = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || bytes < 2 || bytes > 1000000)
+        return std::nullopt;
+    return mail::AutoWrap{true, static_cast<int>(bytes)};
+}
+
+/// The body as it goes out: wrapped when --wrap was given.
+void PrepareBody(transmit::SendRequest& request, const mail::AutoWrap& wrap) {
+    request.plainBody = mail::PrepareBodyText(request.plainBody, wrap,
+                                              transmit::CodePageOfRow(request.charsetRow), false, {});
+}
+
 } // namespace
 
 int runSendCommand(CliContext& ctx, const std::vector<std::string>& args) {
     const CliCommand command(ctx, "send", SendUsage);
     ParsedOptions parsed;
     if (auto done = command.parse(args, {"--save", "--resend-uncertain", "--lossy"},
-                                  {"--mode", "--test", "--policy", "--charset"}, parsed))
+                                  {"--mode", "--test", "--policy", "--charset", "--wrap"}, parsed))
         return *done;
     if (parsed.positional.size() != 1)
         return command.usageError("send takes one project file");
+    const std::optional<mail::AutoWrap> wrap = parseWrap(parsed);
+    if (!wrap)
+        return command.usageError("--wrap must be a number of bytes from 2");
     transmit::SelectionMode mode;
     std::string group, contains;
     if (!parseMode(parsed.text("--mode"), mode, group, contains))
@@ -223,6 +250,7 @@ int runSendCommand(CliContext& ctx, const std::vector<std::string>& args) {
     transmit::SendRequest request =
         transmit::MakeSendRequest(project.document, project.settings, project.data->Captions(),
                                   project.charsetRow, project.htmlFolder, logPath);
+    PrepareBody(request, *wrap);
     if (policy == "ignore")
         request.errorPolicy = transmit::ErrorPolicy::Ignore;
     else if (policy == "stop")
@@ -318,10 +346,14 @@ int runSendCommand(CliContext& ctx, const std::vector<std::string>& args) {
 int runPreviewCommand(CliContext& ctx, const std::vector<std::string>& args) {
     const CliCommand command(ctx, "preview", SendUsage);
     ParsedOptions parsed;
-    if (auto done = command.parse(args, {"--all", "--lossy"}, {"--record", "--out", "--charset"}, parsed))
+    if (auto done =
+            command.parse(args, {"--all", "--lossy"}, {"--record", "--out", "--charset", "--wrap"}, parsed))
         return *done;
     if (parsed.positional.size() != 1)
         return command.usageError("preview takes one project file");
+    const std::optional<mail::AutoWrap> wrap = parseWrap(parsed);
+    if (!wrap)
+        return command.usageError("--wrap must be a number of bytes from 2");
     const bool all = parsed.has("--all");
     if (all && (parsed.value("--record").has_value() || !parsed.value("--out").has_value()))
         return command.usageError("--all needs --out DIR and no --record");
@@ -340,6 +372,7 @@ int runPreviewCommand(CliContext& ctx, const std::vector<std::string>& args) {
     transmit::SendRequest request =
         transmit::MakeSendRequest(project.document, project.settings, project.data->Captions(),
                                   project.charsetRow, project.htmlFolder, {});
+    PrepareBody(request, *wrap);
     if (!transmit::ReplyToProblem(request.replyTo).empty()) // send refuses it; so does its preview
         return command.fail(app::LoadResString(app::text::ReplyToNotSendable), ExitUsage);
     merge::MergeRecordSet records;

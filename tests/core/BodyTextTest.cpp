@@ -46,6 +46,11 @@ TEST(BodyTextTest, WrapText) {
          Repeat("\xf0\x9f\x98\x80", 2) + "\r\n\xf0\x9f\x98\x80"},
         {"no empty line before a character wider than the limit", FullWidthA + FullWidthA, 1, 932,
          FullWidthA + "\r\n" + FullWidthA},
+        {"a merge tag moves to the next line whole", "Dear [[Name]], hi", 8, 932,
+         "Dear \r\n[[Name]]\r\n, hi"},
+        {"a tag longer than the limit gets a line of its own", "[[Mail Address]]x", 5, 932,
+         "[[Mail Address]]\r\nx"},
+        {"brackets without a close on the line are text", "[[ab\ncd]]", 3, 932, "[[a\r\nb\ncd]\r\n]"},
         {"empty", "", 10, 932, ""},
     };
     for (const Row& row : rows)

@@ -226,6 +226,37 @@ TEST_F(CliSendTest, PreviewWritesEveryMessageAndNoServerGivesExitThree) {
     EXPECT_EQ(cli("send " + file("missing.kly")).status, 2);
 }
 
+TEST_F(CliSendTest, WrapBreaksTheBodyBeforeTheMergeAndKeepsEachTagWhole) {
+    SmtpTestServer server({});
+    ASSERT_GT(server.port(), 0) << server.errors();
+    std::ofstream(root / "ann.csv") << "Mail Address,Name\nann@example.com,Ann\n";
+    std::ofstream(root / "body.txt") << "Dear [[Name]], your order ships today.";
+    ASSERT_EQ(cli("db create " + file("a.klb")).status, 0) << errors();
+    ASSERT_EQ(cli("import " + file("a.klb") + " " + file("ann.csv") + " --header").status, 0) << errors();
+    ASSERT_EQ(cli("project create " + file("a.kly") +
+                  " --sender-address me@example.com --sender-name Me --recipient '[[Mail Address]]'"
+                  " --subject Order --body-file " +
+                  file("body.txt") + " --db " + file("a.klb"))
+                  .status,
+              0)
+        << errors();
+    const std::string wrapped = "Dear \r\nAnn, yo\r\nur order shi\r\nps today.";
+    auto preview = cli("preview " + file("a.kly") + " --wrap 12 --charset iso-2022-jp");
+    ASSERT_EQ(preview.status, 0) << errors();
+    EXPECT_NE(preview.out.find("\r\n\r\n" + wrapped), std::string::npos) << preview.out;
+    EXPECT_NE(cli("preview " + file("a.kly") + " --charset iso-2022-jp")
+                  .out.find("Dear Ann, your order ships today."),
+              std::string::npos);
+    EXPECT_EQ(cli("preview " + file("a.kly") + " --wrap 1").status, 2);
+
+    ASSERT_EQ(cli("settings set SETUP SMTPServer 127.0.0.1").status, 0);
+    ASSERT_EQ(cli("settings set SETUP SMTPPort " + std::to_string(server.port())).status, 0);
+    ASSERT_EQ(cli("send " + file("a.kly") + " --wrap 12 --charset iso-2022-jp").status, 0) << errors();
+    const auto mails = server.events("mail");
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_NE(mails[0].data.find("\r\n\r\n" + wrapped), std::string::npos) << mails[0].data;
+}
+
 TEST_F(CliSendTest, ConnectionTestOnTheStandardSettings) {
     SmtpTestServer server({});
     ASSERT_GT(server.port(), 0) << server.errors();

@@ -197,6 +197,13 @@ inline constexpr int ReplyToLabel = 7306;    ///< "Reply-To"
 inline constexpr int TextBodyLabel = 7307;   ///< "Text body"
 inline constexpr int HtmlBodyLabel = 7308;   ///< "HTML body"
 
+// the text tools of the Tools menu
+inline constexpr int AutoWrapCaption = 522;       ///< "Automatic Word-Wrap"
+inline constexpr int AutoWrapLengthInvalid = 523; ///< "The length you specified is not valid."
+inline constexpr int KatakanaCheckCaption = 619;  ///< "Single byte katakana check"
+inline constexpr int KatakanaFoundQuestion = 620; ///< "Single byte katakana are found! ..."
+inline constexpr int NoKatakanaFound = 621;       ///< "No single byte katakana found."
+
 // the database editor's forms: record form, groups, field names, filter, clean-up tools
 inline constexpr int AllRecords = 147;        ///< "All Records" (the groups list's root entry)
 inline constexpr int UnsubscribedEntry = 661; ///< "Unsubscribed" (the Unsubscribe group's entry)

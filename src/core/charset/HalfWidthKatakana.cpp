@@ -94,4 +94,66 @@ std::string FullWidthKatakana(std::string_view utf8) {
     return out;
 }
 
+namespace {
+
+/// The standard form of a full-width or half-width compatibility character other than a half-width
+/// katakana; 0 when `code` has none.
+char32_t StandardForm(char32_t code) {
+    if (code >= 0xFF01 && code <= 0xFF5E) // full-width ASCII
+        return code - 0xFF01 + 0x21;
+    switch (code) {
+    case 0xFF5F:
+        return 0x2985; // ⦅
+    case 0xFF60:
+        return 0x2986; // ⦆
+    case 0xFFE0:
+        return 0x00A2; // ¢
+    case 0xFFE1:
+        return 0x00A3; // £
+    case 0xFFE2:
+        return 0x00AC; // ¬
+    case 0xFFE3:
+        return 0x00AF; // ¯
+    case 0xFFE4:
+        return 0x00A6; // ¦
+    case 0xFFE5:
+        return 0x00A5; // ¥
+    case 0xFFE6:
+        return 0x20A9; // ₩
+    case 0xFFE8:
+        return 0x2502; // │
+    case 0xFFE9:
+        return 0x2190; // ←
+    case 0xFFEA:
+        return 0x2191; // ↑
+    case 0xFFEB:
+        return 0x2192; // →
+    case 0xFFEC:
+        return 0x2193; // ↓
+    case 0xFFED:
+        return 0x25A0; // ■
+    case 0xFFEE:
+        return 0x25CB; // ○
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+std::string FoldCompatibilityZone(std::string_view utf8) {
+    const std::string kana = FullWidthKatakana(utf8);
+    std::string out;
+    out.reserve(kana.size());
+    for (std::size_t pos = 0; pos < kana.size();) {
+        const std::size_t start = pos;
+        const char32_t code = NextCodePoint(kana, pos);
+        if (const char32_t standard = code >= 0xFF01 ? StandardForm(code) : 0; standard != 0)
+            app::AppendUtf8(out, standard);
+        else
+            out.append(kana, start, pos - start);
+    }
+    return out;
+}
+
 } // namespace corvane::charset

@@ -13,6 +13,10 @@ namespace corvane::charset {
 /// holds, rather than the combining mark NFKC gives. Everything else is kept as it is.
 [[nodiscard]] std::string FullWidthKatakana(std::string_view utf8);
 
+/// "Check Katakana": FullWidthKatakana, and every other full-width or half-width compatibility form in
+/// its standard form (full-width Latin letters, digits and signs become ASCII, "￥" becomes "¥").
+[[nodiscard]] std::string FoldCompatibilityZone(std::string_view utf8);
+
 /// True when `utf8` holds a half-width katakana (a quick test before FullWidthKatakana).
 [[nodiscard]] bool HasHalfWidthKatakana(std::string_view utf8);
 

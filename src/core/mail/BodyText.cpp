@@ -20,6 +20,18 @@ size_t Utf8CharLength(std::string_view text, size_t i) {
 
 std::string WrapText(std::string_view text, int maxBytes, int codePage) {
     const bool knownCodePage = !charset::IconvNameOfCodePage(codePage).empty();
+    const auto bytesOf = [&](std::string_view piece) -> long long {
+        long long bytes = 0;
+        for (size_t i = 0; i < piece.size();) {
+            const size_t len = Utf8CharLength(piece, i);
+            bytes += len == 1 ? 1
+                     : knownCodePage
+                         ? static_cast<long long>(charset::ToCodePage(piece.substr(i, len), codePage).size())
+                         : static_cast<long long>(len);
+            i += len;
+        }
+        return bytes;
+    };
     std::string out;
     out.reserve(text.size() + text.size() / 16);
     long long count = 0;
@@ -30,19 +42,23 @@ std::string WrapText(std::string_view text, int maxBytes, int codePage) {
             ++i;
             continue;
         }
-        const size_t len = Utf8CharLength(text, i);
-        const std::string_view ch = text.substr(i, len);
-        long long bytes = 1;
-        if (len > 1)
-            bytes = knownCodePage ? static_cast<long long>(charset::ToCodePage(ch, codePage).size())
-                                  : static_cast<long long>(len);
+        // A merge tag is one piece: broken in two it would reach the reader as typed instead of merged.
+        size_t len = Utf8CharLength(text, i);
+        if (text.substr(i, 2) == "[[") {
+            const size_t close = text.find("]]", i + 2);
+            const size_t lineEnd = text.find_first_of("\r\n", i);
+            if (close != std::string_view::npos && close < lineEnd)
+                len = close + 2 - i;
+        }
+        const std::string_view piece = text.substr(i, len);
+        const long long bytes = len == 1 ? 1 : bytesOf(piece);
         const bool lineHasText = count > 0;
         count += bytes;
         if (count > maxBytes && lineHasText) {
             out += "\r\n";
             count = bytes;
         }
-        out += ch;
+        out += piece;
         i += len;
     }
     return out;

@@ -19,7 +19,8 @@ struct AutoWrap {
 /// `codePage`: "\r\n" is inserted before the character that would pass the limit, word boundaries are
 /// ignored, a line feed starts a new count and a carriage return counts like any other character. A
 /// character that alone is wider than the limit gets a line of its own rather than an empty line before
-/// it. An unknown code page counts UTF-8 bytes.
+/// it. A merge tag ("[[" caption "]]" within one line) is never broken: it moves to the next line whole.
+/// An unknown code page counts UTF-8 bytes.
 [[nodiscard]] std::string WrapText(std::string_view text, int maxBytes, int codePage);
 
 /// The displayed lines of the editor joined with "\r\n" (none after the last); end-of-line characters

@@ -87,8 +87,12 @@ int MailSession::codePage() const {
 }
 
 transmit::SendRequest MailSession::makeSendRequest() {
-    return transmit::MakeSendRequest(m_mail, m_settings, m_db->Captions(), m_settings.encode,
-                                     app::MainPreviewFolder(m_folders), m_folders.logFile());
+    transmit::SendRequest request =
+        transmit::MakeSendRequest(m_mail, m_settings, m_db->Captions(), m_settings.encode,
+                                  app::MainPreviewFolder(m_folders), m_folders.logFile());
+    request.plainBody =
+        mail::PrepareBodyText(request.plainBody, m_autoWrap, codePage(), m_settings.length, m_displayedLines);
+    return request;
 }
 
 void MailSession::note(MailAction action) {

@@ -4,6 +4,7 @@
 
 #include "app/Folders.h"
 #include "db/TDbData.h"
+#include "mail/BodyText.h"
 #include "mail/MailDocument.h"
 #include "session/MailAction.h"
 #include "session/SessionPrompts.h"
@@ -70,8 +71,18 @@ public:
     [[nodiscard]] mail::AutomaticTexts& automaticTexts() { return m_mail.automaticTexts; }
 
     /// The request for sending the mail as it stands (collect the window's fields first): the effective
-    /// server, the run's settings, the captions, the mail's files in the main preview folder, the log file.
+    /// server, the run's settings, the captions, the mail's files in the main preview folder, the log file,
+    /// and the body as it goes out (mail::PrepareBodyText: wrapped while Auto-Wrap is on, otherwise the
+    /// editor's displayed lines while the "length" setting is on).
     [[nodiscard]] transmit::SendRequest makeSendRequest();
+
+    /// Auto-Wrap of the body: off when the program starts, kept while it runs (not with the mail).
+    [[nodiscard]] const mail::AutoWrap& autoWrap() const { return m_autoWrap; }
+    void setAutoWrap(const mail::AutoWrap& wrap) { m_autoWrap = wrap; }
+    /// The lines of the body as the window displays them (a line broken by the window's width counts as
+    /// a line of its own), for the "length" setting. Without it the body goes out as stored.
+    using DisplayedLines = std::function<std::vector<std::string>()>;
+    void setDisplayedLines(DisplayedLines lines) { m_displayedLines = std::move(lines); }
 
     /// Applies the "modified" rule of an action (MailAction.h).
     void note(MailAction action);
@@ -161,6 +172,8 @@ private:
     unsigned m_mailNumber = 0;
     bool m_defaultDatabaseChecked = false;
     DatabasePreparer m_prepareDatabase;
+    mail::AutoWrap m_autoWrap;
+    DisplayedLines m_displayedLines;
 };
 
 } // namespace corvane::session

@@ -15,6 +15,7 @@
 #include "main/d_FieldShow.h"
 #include "send/SendCommands.h"
 #include "servers/ServerCommands.h"
+#include "tools/TextToolCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -99,6 +100,7 @@ CCorvaneDlg::CCorvaneDlg(QWidget* parent) : QMainWindow(parent) {
     connectCommands();
     connectEditCommands();
     connectFieldWindow();
+    connectTextTools();
     resize(800, 600);
     restorePlacement();
     showMail(MailView::Everything);
@@ -182,6 +184,20 @@ void CCorvaneDlg::connectCommands() {
     connect(m_panel->deleteAttachmentButton(), &QPushButton::clicked, commands,
             &MailCommands::deleteAttachment);
     connect(m_panel->allocationButton(), &QPushButton::clicked, commands, &MailCommands::allocation);
+}
+
+void CCorvaneDlg::connectTextTools() {
+    m_tools =
+        new TextToolCommands(this, *m_session, m_panel->textBodyEdit(), m_menus->action("actionAutoWrap"));
+    const std::pair<const char*, void (TextToolCommands::*)()> tools[] = {
+        {"actionAutoLine", &TextToolCommands::autoLine},
+        {"actionAutoFrame", &TextToolCommands::autoFrame},
+        {"actionCountCharacters", &TextToolCommands::countCharacters},
+        {"actionAutoWrap", &TextToolCommands::autoWrap},
+        {"actionCheckKatakana", &TextToolCommands::checkKatakana},
+    };
+    for (const auto& [name, tool] : tools)
+        connect(m_menus->action(name), &QAction::triggered, m_tools, tool);
 }
 
 void CCorvaneDlg::connectEditCommands() {

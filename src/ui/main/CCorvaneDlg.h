@@ -18,6 +18,7 @@ class MailPanel;
 class MainMenus;
 class d_FieldShow;
 class SendCommands;
+class TextToolCommands;
 class d_log;
 } // namespace corvane::ui
 
@@ -54,6 +55,7 @@ private:
     void connectCommands();
     void connectEditCommands();
     void connectFieldWindow();
+    void connectTextTools();
     /// Shows everything the session holds: fields, attachments, HTML page, title, status, checks.
     void showMail(corvane::ui::MailView view);
     void showTitle();
@@ -76,6 +78,7 @@ private:
     corvane::ui::MainMenus* m_menus = nullptr;
     corvane::ui::MailCommands* m_commands = nullptr;
     corvane::ui::SendCommands* m_send = nullptr;
+    corvane::ui::TextToolCommands* m_tools = nullptr;
     corvane::ui::d_log* m_log = nullptr;
     QLabel* m_status = nullptr;
     QLabel* m_charsetStatus = nullptr;

@@ -110,16 +110,15 @@ void MainMenus::buildDatabaseMenu(QMenu* menu) {
 }
 
 void MainMenus::buildToolsMenu(QMenu* menu) {
-    m_notYetAvailable[add(menu, "actionAutoLine", tr("Auto &Line..."))] = tr("Auto Line");
-    m_notYetAvailable[add(menu, "actionAutoFrame", tr("Auto &Frame..."))] = tr("Auto Frame");
+    add(menu, "actionAutoLine", tr("Auto &Line..."));
+    add(menu, "actionAutoFrame", tr("Auto &Frame..."));
     menu->addSeparator();
     for (int text = 1; text <= 3; ++text)
         add(menu, QString("actionText%1").arg(text).toLatin1().constData(), tr("Text &%1").arg(text));
     menu->addSeparator();
-    m_notYetAvailable[add(menu, "actionCountCharacters", tr("&Count Characters..."))] =
-        tr("Count Characters");
-    m_notYetAvailable[add(menu, "actionAutoWrap", tr("Auto-&Wrap..."))] = tr("Auto-Wrap");
-    m_notYetAvailable[add(menu, "actionCheckKatakana", tr("Check &Katakana"))] = tr("Check Katakana");
+    add(menu, "actionCountCharacters", tr("&Count Characters..."));
+    add(menu, "actionAutoWrap", tr("Auto-&Wrap..."))->setCheckable(true);
+    add(menu, "actionCheckKatakana", tr("Check &Katakana"));
     menu->addSeparator();
     add(menu, "actionEditFieldName", tr("Edit Field &Name..."));
     add(menu, "actionSetTimer", tr("Set &Timer..."));

@@ -1,6 +1,5 @@
 #include "preview/MailPreviewForm.h"
 
-#include "app/AtomicFile.h"
 #include "db/TDbData.h"
 #include "preview/PreviewHeader.h"
 #include "transmit/MessageInputs.h"
@@ -104,8 +103,14 @@ PreviewPage MailPreviewForm::show() {
     std::string html{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (input.mergeHtml)
         html = input.mergeHtml(html);
-    if (!app::writeFileAtomically(target, html))
+    // A scratch copy for the browser, written anew at each step: no flush to disk.
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out << html;
+    out.close();
+    if (out)
         page.htmlPage = target;
+    else
+        fs::remove(target, ignored);
     return page;
 }
 

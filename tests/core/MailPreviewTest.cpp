@@ -72,19 +72,21 @@ TEST(MailPreviewHeaderTest, WholeBlockInOrder) {
     preview::PreviewHeaderValues values{
         "Sender", "me@example.com",   "Hello Ann", "ann@example.com", "back@example.com", 0,
         0,        "smtp.example.com", FixedNow()};
-    EXPECT_EQ(preview::PreviewHeaderBlock(values),
-              "From: Sender<me@example.com>\r\n"
-              "Subject: Hello Ann\r\n"
-              "To: ann@example.com\r\n"
-              "Reply-To: back@example.com\r\n"
-              "MIME-Version: 1.0\r\n"
-              "X-Mailer: Corvane Version 11\r\n"
-              "Content-Type: text/plain;charset=\"Shift_JIS\"\r\n"
-              "Content-Transfer-Encoding: 7bit\r\n"
-              // the time with four zeros and a dot, MD5("Sender"), the server
-              "Message-ID:<202612140905070000.8AACE3EC18D83874D22850B7EEE93C7D@smtp.example.com>\r\n"
-              "Monday, December 14, 2026 at 09h05.\r\n"
-              "\r\n");
+    const std::string block = preview::PreviewHeaderBlock(values);
+    EXPECT_EQ(block, "From: Sender<me@example.com>\r\n"
+                     "Subject: Hello Ann\r\n"
+                     "To: ann@example.com\r\n"
+                     "Reply-To: back@example.com\r\n"
+                     "MIME-Version: 1.0\r\n"
+                     "X-Mailer: Corvane Version 11\r\n"
+                     "Content-Type: text/plain;charset=\"Shift_JIS\"\r\n"
+                     "Content-Transfer-Encoding: 7bit\r\n"
+                     // the time with four zeros and a dot, MD5("Sender"), the server
+                     "Message-ID:<202612140905070000.8AACE3EC18D83874D22850B7EEE93C7D@example.com>\r\n"
+                     "Monday, December 14, 2026 at 09h05.\r\n"
+                     "\r\n");
+    values.senderAddress = "me"; // no domain: the server names the host, as in the sent mail
+    EXPECT_NE(preview::PreviewHeaderBlock(values).find("EE93C7D@smtp.example.com>\r\n"), std::string::npos);
 }
 
 TEST(MailPreviewHeaderTest, RecipientAndReplyToLines) {

@@ -127,8 +127,11 @@ private slots:
             child<QTabWidget>(dialog, "previewTabs")->setCurrentIndex(1);
             QTRY_COMPARE_WITH_TIMEOUT(pageText(html), QString("Hello Name 2 from City 2"), PageLoadMs);
             QVERIFY(std::filesystem::exists(page));
-            QVERIFY(child<QLineEdit>(dialog, "widthValue")->text().toInt() >= 320);
+            QCOMPARE(child<QLineEdit>(dialog, "widthValue")->text().toInt(), html->width());
             QCOMPARE(child<QLineEdit>(dialog, "heightValue")->text().toInt(), html->height());
+            dialog->resize(dialog->width() + 50, dialog->height() + 30);
+            QTRY_COMPARE(child<QLineEdit>(dialog, "widthValue")->text().toInt(), html->width());
+            QVERIFY(html->width() >= 320);
 
             // Only the selected recipients: 2, 5 and 9.
             Click(dialog, "selectedOnlyCheck");

@@ -2,6 +2,7 @@
 
 #include "app/TextHelpers.h"
 #include "charset/CharsetTable.h"
+#include "compose/BuildMessage.h"
 #include "compose/MailAddress.h"
 
 #include <openssl/evp.h>
@@ -75,7 +76,11 @@ std::string PreviewHeaderBlock(const PreviewHeaderValues& values) {
         table[values.charsetRow >= 0 && values.charsetRow < charset::CharsetCount ? values.charsetRow : 0];
     line("Content-Type: text/plain;charset=\"" + std::string(row.mimeName) + "\"");
     line("Content-Transfer-Encoding: " + std::string(row.transferEncoding));
-    line("Message-ID:<" + PreviewMessageId(values.now, values.senderName, values.smtpServer) + ">");
+    // The host the sent mail's Message-ID names: the sender's domain, else the SMTP server.
+    line("Message-ID:<" +
+         PreviewMessageId(values.now, values.senderName,
+                          compose::MessageIdHost(values.senderAddress, values.smtpServer)) +
+         ">");
     line(FormatTime("%A, %B %d, %Y at %Hh%M.", values.now));
     block += LineEnd;
     return block;

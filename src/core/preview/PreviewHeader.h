@@ -17,12 +17,13 @@ struct PreviewHeaderValues {
     std::string replyTo;       ///< no line when it holds nothing but blanks
     int addrSetType = 0;       ///< the further addresses: 0 "To: ", 1 "Cc: ", 2 "Bcc: "
     int charsetRow = 0;        ///< names the charset and the transfer encoding
-    std::string smtpServer;    ///< the host part of the Message-ID
+    std::string smtpServer;    ///< the Message-ID's host when the sender address has no domain
     std::tm now{};             ///< the local date and time of the Message-ID and the date line
 };
 
 /// The lines From, Subject, To/Cc/Bcc, Reply-To, MIME-Version, X-Mailer, Content-Type,
-/// Content-Transfer-Encoding, Message-ID and the date line, each ended by CR LF, then an empty line.
+/// Content-Transfer-Encoding, Message-ID and the date line, each ended by CR LF, then an empty line. The
+/// Message-ID names the host the sent mail's does (compose::MessageIdHost).
 [[nodiscard]] std::string PreviewHeaderBlock(const PreviewHeaderValues& values);
 
 /// The Message-ID value without brackets: the local time as "yyyymmddhhmmss0000.", the MD5 digest of

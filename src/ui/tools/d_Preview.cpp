@@ -75,12 +75,14 @@ d_Preview::d_Preview(QWidget* parent, std::unique_ptr<preview::MailPreviewForm> 
     m_text->setReadOnly(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_text->setFont(textFont);
+    m_text->setMinimumSize(SmallestPane);
     m_html = new QWebEngineView(m_tabs);
     m_html->setObjectName("previewHtml");
     m_html->setAccessibleName(UiText(app::text::HtmlTabTitle));
     m_html->page()->setUrlRequestInterceptor(new LocalContentInterceptor(m_html));
     m_html->setMinimumSize(SmallestPane);
     m_html->installEventFilter(this);
+    m_text->installEventFilter(this);
     m_tabs->addTab(m_text, UiText(app::text::TextTabTitle));
     m_tabs->addTab(m_html, UiText(app::text::HtmlTabTitle));
 
@@ -193,12 +195,14 @@ void d_Preview::showRecord() {
 }
 
 void d_Preview::showPaneSize() {
-    m_height->setText(QString::number(m_html->height()));
-    m_width->setText(QString::number(m_html->width()));
+    // The pages share one size; a hidden page hears of a resize only when it is shown again.
+    const QSize pane = m_tabs->currentWidget()->size();
+    m_height->setText(QString::number(pane.height()));
+    m_width->setText(QString::number(pane.width()));
 }
 
 bool d_Preview::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_html && event->type() == QEvent::Resize)
+    if ((watched == m_html || watched == m_text) && event->type() == QEvent::Resize)
         showPaneSize();
     return QDialog::eventFilter(watched, event);
 }

@@ -11,6 +11,7 @@
 #include "common/d_log.h"
 #include "db/TDbData.h"
 #include "files/FileCommands.h"
+#include "mail/ProjectFile.h"
 #include "main/CCorvaneDlg.h"
 #include "main/d_EditPassword.h"
 #include "main/d_FieldShow.h"
@@ -28,14 +29,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <iostream>
 
@@ -132,6 +137,57 @@ void shootPrintPreview(QWidget& window) {
     poll.stop();
     if (stage != 3)
         std::cerr << "corvane-tour: the print preview did not open (stage " << stage << ")\n";
+}
+
+// The mail preview over the recipients of the editor's picture, with an HTML body: the Text page with its
+// header block, then the HTML page of the second recipient.
+void shootPreview(CCorvaneDlg& window, const std::filesystem::path& scratch) {
+    const std::filesystem::path html = scratch / "Spring Sale";
+    std::filesystem::create_directories(html);
+    std::ofstream(html / "index.html")
+        << "<html><body style=\"font-family:sans-serif;background:#f4f7f2\">"
+           "<h1 style=\"color:#2e7d32\">Spring is here, [[Name]]!</h1>"
+           "<p>Our new seeds and plants have arrived in [[field3]].</p>"
+           "<p style=\"background:#2e7d32;color:white;padding:8px;width:12em\">20% off this week</p>"
+           "</body></html>";
+    corvane::mail::MailDocument mail = window.session().mail();
+    mail.senderAddress = "anna@example.com";
+    mail.senderName = "Anna Berg";
+    mail.recipient = "[[Mail Address]]";
+    mail.subject = "Spring is here, [[Name]]";
+    mail.textBody =
+        "Dear [[Name]],\r\n\r\nour new seeds have arrived in [[field3]].\r\n\r\nKind regards\r\nAnna";
+    mail.htmlTemplate = "Spring Sale";
+    const std::filesystem::path project = scratch / "spring.kly";
+    if (!corvane::mail::SaveMailFile(project, mail, window.session().codePage(), html,
+                                     window.session().database())
+             .ok ||
+        !window.openProjectFile(QString::fromStdString(project.string()))) {
+        std::cerr << "corvane-tour: the preview's mail could not be made\n";
+        return;
+    }
+    bool taken = false;
+    QTimer poll;
+    poll.setInterval(100);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (taken || !dialog || dialog->objectName() != "d_Preview")
+            return;
+        taken = true;
+        dialog->findChild<QCheckBox*>("headerCheck")->setChecked(true);
+        settle();
+        save(dialog, "d_Preview");
+        dialog->findChild<QPushButton*>("nextButton")->click();
+        dialog->findChild<QTabWidget*>("previewTabs")->setCurrentIndex(1);
+        settle(1500);
+        save(dialog, "d_Preview-html");
+        dialog->reject();
+    });
+    poll.start();
+    window.findChild<QAction*>("actionPreview")->trigger();
+    poll.stop();
+    if (!taken)
+        std::cerr << "corvane-tour: the preview did not open\n";
 }
 
 void fill(QWidget* window, const char* name, const QString& text) {
@@ -294,6 +350,7 @@ int main(int argc, char** argv) {
     recipients.SetRecordFlag(5, corvane::db::TDbData::Flag::SendResult, 2);
     shootModal("d_EditDialog", [&] { window.findChild<QAction*>("actionEditDatabase")->trigger(); });
     shootPrintPreview(window);
+    shootPreview(window, folders.state / "preview-mail");
 
     std::cout << g_written << " pictures in " << g_output.absolutePath().toStdString() << "\n";
     return g_written > 0 ? 0 : 1;

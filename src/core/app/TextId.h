@@ -103,6 +103,13 @@ inline constexpr int DeleteFromGroupQuestion = 659; ///< "Do you want to delete 
 inline constexpr int UnsubscribeGroupFixed = 663;   ///< "Cannot remove group item of 'Unsubscribe'"
 inline constexpr int BouncedGroupFixed = 715;       ///< "Cannot remove group item of 'Bounced Emails'"
 
+// exporting the mail
+inline constexpr int ExportMailTextTitle = 243;   ///< "Export Mail Text"
+inline constexpr int ExportHtmlMailCaption = 246; ///< "Export HTML Mail"
+inline constexpr int CannotCreateFolder = 247;    ///< "Cannot create folder."
+inline constexpr int ExportCompleted = 248;       ///< "Export completed."
+inline constexpr int MailTextFileFilter = 483;    ///< "Text file(*.txt)|*.txt||"
+
 // starting a transmission
 inline constexpr int NoMailAddress = 282; ///< "No mail address has been specified."
 inline constexpr int DatabaseAddressesUnused =

@@ -77,11 +77,11 @@ void NarrowHeaderTexts(SendRequest& request) {
     request.subject = charset::ThroughCodePage(request.subject, codePage);
 }
 
-std::unique_ptr<merge::MailMerge> MakeMerge(const SendRequest& request,
-                                            const merge::MergeRecordSet& records) {
+std::unique_ptr<merge::MailMerge> MakeMerge(const SendRequest& request, const merge::MergeRecordSet& records,
+                                            merge::LocalTimeSource clock) {
     return std::make_unique<merge::MailMerge>(
         merge::MergeFieldTable(request.captions), records, request.automaticTexts,
-        merge::DateSetting{request.dateFormat, CodePageOfRow(request.charsetRow)});
+        merge::DateSetting{request.dateFormat, CodePageOfRow(request.charsetRow)}, std::move(clock));
 }
 
 namespace {

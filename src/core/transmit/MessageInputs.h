@@ -31,9 +31,10 @@ namespace corvane::transmit {
 /// Sender name and subject as they survive the mail's code page (what it cannot hold becomes "?").
 void NarrowHeaderTexts(SendRequest& request);
 
-/// The merge of a run over `records`.
-[[nodiscard]] std::unique_ptr<merge::MailMerge> MakeMerge(const SendRequest& request,
-                                                          const merge::MergeRecordSet& records);
+/// The merge of a run over `records`; `clock` gives the date tag's local time.
+[[nodiscard]] std::unique_ptr<merge::MailMerge>
+MakeMerge(const SendRequest& request, const merge::MergeRecordSet& records,
+          merge::LocalTimeSource clock = merge::CurrentLocalTime);
 
 /// The message of single-address mode: the texts as typed.
 [[nodiscard]] compose::MessageInput SingleMessageInput(const SendRequest& request);

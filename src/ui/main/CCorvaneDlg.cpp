@@ -15,6 +15,7 @@
 #include "main/d_FieldShow.h"
 #include "send/SendCommands.h"
 #include "servers/ServerCommands.h"
+#include "tools/PreviewCommands.h"
 #include "tools/TextToolCommands.h"
 
 #include <QAction>
@@ -161,6 +162,10 @@ void CCorvaneDlg::connectCommands() {
             showCharset();
         });
     on("actionDisplayFieldWindow", &CCorvaneDlg::displayFieldWindow);
+    auto* preview =
+        new PreviewCommands(this, *m_session, *m_panel, [commands] { commands->collectFields(); });
+    connect(m_menus->action("actionPreview"), &QAction::triggered, preview, &PreviewCommands::preview);
+    connect(m_menus->action("actionExportMail"), &QAction::triggered, preview, &PreviewCommands::exportMail);
     for (const auto& [action, command] : m_menus->notYetAvailable())
         connect(action, &QAction::triggered, this,
                 [this, command = command] { MessageBox::notYetAvailable(this, command); });

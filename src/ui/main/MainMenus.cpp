@@ -55,10 +55,10 @@ void MainMenus::buildFileMenu(QMenu* menu) {
     add(menu, "actionSave", tr("&Save..."))->setShortcut(QKeySequence::Save);
     add(menu, "actionSaveAs", tr("Save &As..."))->setShortcut(QKeySequence::SaveAs);
     menu->addSeparator();
-    m_notYetAvailable[add(menu, "actionExportMail", tr("Expo&rt Mail..."))] = tr("Export Mail");
+    add(menu, "actionExportMail", tr("Expo&rt Mail..."));
     menu->addSeparator();
     add(menu, "actionSend", tr("Sen&d..."));
-    m_notYetAvailable[add(menu, "actionPreview", tr("Pre&view..."))] = tr("Preview");
+    add(menu, "actionPreview", tr("Pre&view..."));
     add(menu, "actionOpenLogFile", tr("Open &Log File"));
     menu->addSeparator();
     add(menu, "actionSelectTemplate", tr("Select Te&mplate..."));

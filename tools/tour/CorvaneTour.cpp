@@ -278,7 +278,7 @@ int main(int argc, char** argv) {
 
     corvane::tour::TourDatabaseForms(&window, folders.state / "editor-forms", shootModal);
     corvane::tour::TourImportAndPrintForms(&window, shootModal);
-    corvane::tour::TourPreferences(&window, captions, folders.settingsFile(), shootModal);
+    corvane::tour::TourPreferences(&window, folders.settingsFile(), shootModal);
     // The database editor over a few Japanese recipients, one group and a failed send result.
     corvane::db::TDbData& recipients = window.session().database();
     const char* people[][3] = {

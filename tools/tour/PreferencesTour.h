@@ -3,15 +3,11 @@
 
 #include "DatabaseFormsTour.h"
 
-#include <string>
-#include <vector>
-
 namespace corvane::tour {
 
-/// Opens "User Preferences" over sample settings once per page, that page in front, and shoots it.
-/// `captions` are the 20 database field captions of the recipient list; `settingsFile` is never written
-/// (every opening is cancelled).
-void TourPreferences(QWidget* parent, const std::vector<std::string>& captions,
-                     const std::filesystem::path& settingsFile, const ShootModal& shoot);
+/// Opens "User Preferences" over sample settings and the default field captions once per page, that page
+/// in front, and shoots it (the Mail page is the manual's picture). `settingsFile` is never written: every
+/// opening is cancelled.
+void TourPreferences(QWidget* parent, const std::filesystem::path& settingsFile, const ShootModal& shoot);
 
 } // namespace corvane::tour

@@ -286,6 +286,15 @@ private slots:
         openPreferences(window, [&](QWidget* dialog) {
             changeEverything(dialog);
             Click(dialog, "saveSeparateLogCheck");
+            // A number beyond the up-down's range is taken as typed; the arrows keep to 1 to 100.
+            auto* batch = Child<QSpinBox>(dialog, "oneTimeSendEdit");
+            batch->setFocus();
+            batch->selectAll();
+            QTest::keyClicks(batch, "500");
+            QTest::keyClick(batch, Qt::Key_Up);
+            QCOMPARE(batch->cleanText(), QString("100"));
+            batch->selectAll();
+            QTest::keyClicks(batch, "500");
             FileDialog::setNextFileName(logs);
             Click(dialog, "saveLocationButton");
             QCOMPARE(Child<QLabel>(dialog, "saveLocationLabel")->text(), logs);
@@ -295,6 +304,7 @@ private slots:
         QCOMPARE(window.settings().defaultRecipientField, -1);
         QCOMPARE(window.settings().sendContinue, 4);
         QCOMPARE(window.settings().lastMails, 50);
+        QCOMPARE(window.settings().oneTimeSend, 500);
         QCOMPARE(window.settings().dateFormat, std::string("%#d.%#m.%y"));
         QVERIFY(!window.settings().startShortcut);
         QVERIFY(Child<QWidget>(&window, "d_log")->isVisible());

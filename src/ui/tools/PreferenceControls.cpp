@@ -68,9 +68,10 @@ void StepRangeSpinBox::stepBy(int steps) {
 QAbstractSpinBox::StepEnabled StepRangeSpinBox::stepEnabled() const {
     const int value = settings::DecimalOfText(FromQ(cleanText()));
     StepEnabled enabled = StepNone;
-    if (value < m_stepMaximum)
+    // From a number typed outside the range either arrow brings it back to the nearer end.
+    if (value != m_stepMaximum)
         enabled |= StepUpEnabled;
-    if (value > m_stepMinimum)
+    if (value != m_stepMinimum)
         enabled |= StepDownEnabled;
     return enabled;
 }

@@ -33,8 +33,8 @@ void CheckRadio(const std::vector<QRadioButton*>& buttons, int index);
 [[nodiscard]] QLabel* BuddyLabel(const QString& text, QWidget* field, QWidget* parent);
 
 /// A number field with an up-down: the arrows (buttons, keys, wheel) move within [stepMinimum,
-/// stepMaximum], while any whole number can be typed and is taken as typed (as the up-down controls of
-/// the preferences have always done). Read it with text().
+/// stepMaximum] (from a number outside it, to its nearer end), while any whole number can be typed and is
+/// taken as typed (as the up-down controls of the preferences have always done). Read it with cleanText().
 class StepRangeSpinBox : public QSpinBox {
     Q_OBJECT
 public:

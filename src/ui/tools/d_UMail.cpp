@@ -168,7 +168,7 @@ QWidget* d_UMail::buildLogs() {
     group->setObjectName("logGroup");
     m_saveSeparateLog = new QCheckBox(tr("Save separate log &files"), group);
     m_saveSeparateLog->setObjectName("saveSeparateLogCheck");
-    m_saveLocationButton = new QPushButton(tr("&Choose save location..."), group);
+    m_saveLocationButton = new QPushButton(tr("C&hoose save location..."), group);
     m_saveLocationButton->setObjectName("saveLocationButton");
     m_saveLocationButton->setAutoDefault(false);
     m_saveLocation = new QLabel(group);

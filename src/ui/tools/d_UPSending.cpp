@@ -51,7 +51,7 @@ d_UPSending::d_UPSending(QWidget* parent) : QWidget(parent) {
     auto* unsubscribe = new QGroupBox(tr("Unsubscribe link (List-Unsubscribe)"), this);
     unsubscribe->setObjectName("listUnsubscribeGroup");
     auto* unsubscribeForm = new QFormLayout(unsubscribe);
-    m_listUnsubscribe = new QCheckBox(tr("&Offer receivers an unsubscribe link in every mail"), unsubscribe);
+    m_listUnsubscribe = new QCheckBox(tr("O&ffer receivers an unsubscribe link in every mail"), unsubscribe);
     m_listUnsubscribe->setObjectName("listUnsubscribeCheck");
     unsubscribeForm->addRow(m_listUnsubscribe);
     unsubscribeForm->addRow(Note(tr("The link writes to the Stop Mail Address of the unsubscribe mailbox "

@@ -72,8 +72,8 @@ struct EditorFont {
     bool operator==(const EditorFont&) const = default;
 };
 
-/// What the three pages hold: every control's value, as the dialog opens and as "OK" finds it. Numbers the
-/// user types stay text until "OK" reads them (DecimalOfText).
+/// What the three pages of the specification hold: every control's value, as the dialog opens and as "OK"
+/// finds it. Numbers the user types stay text until "OK" reads them (DecimalOfText).
 struct PreferencesForm {
     // General
     bool startShortcut = true; ///< "Show "Getting Started" dialog when starting up": Yes
@@ -92,8 +92,8 @@ struct PreferencesForm {
     int sendContinueChoice = 0;      ///< 0 ignore and continue, 1 display dialog, 2 terminate
     int addrSetTypeChoice = 0;       ///< 0 To, 1 Cc, 2 Bcc
     bool lineLengthToWindow = false; ///< "Set line length to text window width": Yes
-    int recipientFieldIndex =
-        1; ///< entry of "Default recipient field": 0 "None", 1 to 20 the fields; -1 none
+    /// entry of "Default recipient field": 0 "None", 1 to 20 the fields; -1 none
+    int recipientFieldIndex = 1;
     std::string oneTimeSend = "1"; ///< "Number of mails per batch" as typed
     std::string sendWait = "0";    ///< "Interval to wait after each batch" (seconds) as typed
     std::string connectWait = "0"; ///< "Waiting Period before resending after error" (minutes) as typed
@@ -102,8 +102,8 @@ struct PreferencesForm {
     std::string unsubscribeSubject; ///< the subject text; enabled only while useAllMail is false
     bool deleteAfterCheck = false;  ///< "Delete Unsubscribe Emails from Server": Yes
     bool checkAllMail = false;      ///< "Check All Mails"
-    std::string lastMails =
-        "200"; ///< "Check last ... emails" as typed; enabled only while checkAllMail is false
+    /// "Check last ... emails" as typed; enabled only while checkAllMail is false
+    std::string lastMails = "200";
     bool saveSeparateLog = false;     ///< "Save separate log files"
     std::string saveLocation;         ///< the folder chosen with "Choose save location"
     bool moveBouncedRecipient = true; ///< hidden: "Move recipients to Bounced Emails group"

@@ -8,7 +8,9 @@
 #include "app/Base64.h"
 #include "app/TextHelpers.h"
 #include "compose/DkimCanonical.h"
+#include "compose/DkimKeyCheck.h"
 #include "compose/DkimSigner.h"
+#include "compose/DkimVerifier.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -221,6 +223,110 @@ TEST(DkimCanonicalTest, RelaxedFormsAreThoseOfTheStandardsExample) {
         compose::AppendRelaxedBody(row.body, out);
         EXPECT_EQ(out, row.relaxed) << row.name;
     }
+}
+
+TEST_F(DkimTest, OwnVerifierPassesWhatTheIndependentOnePassesAndSaysWhyItFails) {
+    for (const char* type : {"RSA", "ED25519"}) {
+        SCOPED_TRACE(type);
+        const TestKey key = MakeKey(root / (std::string(type) + ".pem"), type);
+        const TestKey other = MakeKey(root / (std::string(type) + "-other.pem"), type);
+        const TestKey otherType =
+            MakeKey(root / (std::string(type) + "-type.pem"), type[0] == 'R' ? "ED25519" : "RSA");
+        std::string why;
+        compose::MessageInput input = fullInput();
+        input.signer = compose::DkimSigner::load(setup(key.file), why);
+        ASSERT_NE(input.signer, nullptr) << why;
+        input.listUnsubscribe = {"stop@example.com", "REMOVE", "https://example.com/u"};
+        const std::string mail = compose(input);
+        std::string otherSubject = mail;
+        otherSubject.insert(otherSubject.find("\r\nSubject: ") + 11, "Re: ");
+        ASSERT_EQ(Verify({mail}, key.record, root), std::vector<std::string>{"pass"});
+        EXPECT_EQ(input.signer->publicKeyRecord(), key.record);
+
+        struct Row {
+            const char* name;
+            std::string message;
+            std::string record;
+            const char* why; // empty: verified
+        };
+        const Row rows[] = {
+            {"AsSigned", mail, key.record, ""},
+            {"BodyByteChanged", WithBodyByteChanged(mail), key.record, "body hash (bh=) does not match"},
+            {"SignedHeaderChanged", otherSubject, key.record, "does not verify with the public key"},
+            {"AnotherKeysRecord", mail, other.record, "does not verify with the public key"},
+            {"RecordOfTheOtherKeyType", mail, otherType.record, "does not fit the signature's algorithm"},
+            {"RevokedRecord", mail, "v=DKIM1; p=", "holds no public key"},
+            {"Unsigned", mail.substr(mail.find("\r\nDate:") + 2), key.record, "no DKIM-Signature header"},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            const compose::DkimVerdict verdict = compose::VerifyDkimSignature(row.message, row.record);
+            EXPECT_EQ(verdict.verified, *row.why == 0) << verdict.why;
+            EXPECT_NE(verdict.why.find(row.why), std::string::npos) << verdict.why;
+        }
+    }
+}
+
+TEST_F(DkimTest, KeyCheckSignsASampleAndVerifiesItWithThePublicHalfOrSaysWhatIsWrong) {
+    const auto file = [this](const char* name) { return root / name; };
+    const TestKey rsa = MakeKey(file("rsa.pem"), "RSA");
+    const TestKey ed25519 = MakeKey(file("ed25519.pem"), "ED25519");
+    // The public half alone, as PEM: a key file, but not a private one.
+    std::string pem = "-----BEGIN PUBLIC KEY-----\n";
+    const std::string der = rsa.record.substr(rsa.record.find("p=") + 2);
+    for (size_t at = 0; at < der.size(); at += 64)
+        pem += der.substr(at, 64) + "\n";
+    write(file("public.pem"), pem + "-----END PUBLIC KEY-----\n");
+    write(file("text.pem"), "not a key at all\n");
+    const std::time_t now = 1767225600; // 2026-01-01
+    struct Row {
+        const char* name;
+        std::filesystem::path keyFile;
+        const char* message;
+        std::string record; // expected when the check passes
+    };
+    const Row rows[] = {
+        {"Rsa", rsa.file, "The key works: a sample mail signed with it (rsa-sha256) verifies", rsa.record},
+        {"Ed25519", ed25519.file, "The key works: a sample mail signed with it (ed25519-sha256) verifies",
+         ed25519.record},
+        {"UnreadableFile", file("missing.pem"), "missing.pem cannot be read: No such file or directory", ""},
+        {"PublicKeyOnly", file("public.pem"), "holds no private key that can be read", ""},
+        {"NotAKey", file("text.pem"), "holds no private key that can be read", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const compose::DkimKeyCheckResult result = compose::CheckDkimKey(setup(row.keyFile), now);
+        EXPECT_EQ(result.ok, !row.record.empty()) << result.message;
+        EXPECT_NE(result.message.find(row.message), std::string::npos) << result.message;
+        EXPECT_EQ(result.record, row.record);
+        if (result.ok) {
+            EXPECT_EQ(result.recordName, "mail2026._domainkey.example.com");
+            EXPECT_NE(result.message.find(row.record), std::string::npos) << "the record to publish is shown";
+        }
+    }
+
+    // The sample as the check signs it passes the independent verifier with the record the check shows.
+    std::string why;
+    const auto signer = compose::DkimSigner::load(setup(rsa.file), why);
+    ASSERT_NE(signer, nullptr) << why;
+    const std::string sample = compose::DkimSampleMessage(Domain, now);
+    EXPECT_NE(sample.find("Date: Thu, 01 Jan 2026 00:00:00 +0000\r\n"), std::string::npos) << sample;
+    EXPECT_EQ(Verify({signer->signatureHeader(sample, now) + sample}, signer->publicKeyRecord(), root),
+              std::vector<std::string>{"pass"});
+
+    // A signature that the record's key did not make.
+    const compose::DkimKeyCheckResult mismatch =
+        compose::CheckDkimSignature(*signer, Domain, ed25519.record, "x", now);
+    EXPECT_FALSE(mismatch.ok);
+    EXPECT_NE(mismatch.message.find("does not verify"), std::string::npos) << mismatch.message;
+    const TestKey otherRsa = MakeKey(file("rsa-other.pem"), "RSA");
+    const compose::DkimKeyCheckResult otherKey =
+        compose::CheckDkimSignature(*signer, Domain, otherRsa.record, "x", now);
+    EXPECT_FALSE(otherKey.ok);
+    EXPECT_NE(otherKey.message.find("A sample mail signed with this key does not verify: The signature does "
+                                    "not verify with the public key"),
+              std::string::npos)
+        << otherKey.message;
 }
 
 class DkimSendTest : public corvane::test::SendRunFixture {};

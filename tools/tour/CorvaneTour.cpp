@@ -2,6 +2,7 @@
 // one PNG per window into DIR. Boxes are answered with their default button; nothing waits for a user.
 #include "DatabaseFormsTour.h"
 #include "ImportPrintTour.h"
+#include "PreferencesTour.h"
 #include "TextToolsTour.h"
 #include "app/Folders.h"
 #include "common/LogObserverBridge.h"
@@ -335,6 +336,7 @@ int main(int argc, char** argv) {
     corvane::tour::TourDatabaseForms(&window, folders.state / "editor-forms", shootModal);
     corvane::tour::TourImportAndPrintForms(&window, shootModal);
     corvane::tour::TourTextTools(&window, shootModal);
+    corvane::tour::TourPreferences(&window, folders.settingsFile(), shootModal);
     // The database editor over a few Japanese recipients, one group and a failed send result.
     corvane::db::TDbData& recipients = window.session().database();
     const char* people[][3] = {

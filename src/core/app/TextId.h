@@ -64,6 +64,19 @@ inline constexpr int OverwriteTemplate =
 inline constexpr int DeleteTemplateCaption = 655;  ///< "Delete Template"
 inline constexpr int DeleteTemplateQuestion = 656; ///< "Are you sure you want to delete this template?"
 
+// the preferences
+inline constexpr int DateFormatPairs = 421;     ///< "%d/%m/%Y|dd/MM/yyyy|...": time format, label, ...
+inline constexpr int DefaultFontFace = 473;     ///< "Courier"
+inline constexpr int DefaultFontSize = 474;     ///< "12"
+inline constexpr int PreferencesCaption = 475;  ///< "Preferences"
+inline constexpr int FontStylesCancelled = 476; ///< "Bold and Italic font styles cannot be used. ..."
+inline constexpr int GeneralPageTitle = 585;    ///< "General"
+inline constexpr int TextPageTitle = 586;       ///< "Text"
+inline constexpr int MailPageTitle = 587;       ///< "Mail"
+inline constexpr int AutoWrapMenuText = 588;    ///< "Auto-Wrap..."
+inline constexpr int NoRecipientField = 608;    ///< "None"
+inline constexpr int NoLogLocation = 706;       ///< "Please specify log file save location in Mail tab."
+
 // the recipient database's clean-up and import
 inline constexpr int DuplicatesDeleted = 419;    ///< "Duplicate data has been deleted."
 inline constexpr int NoDuplicatesFound = 426;    ///< "No duplicate data found."

@@ -9,6 +9,7 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +22,7 @@ namespace {
 
 constexpr int MinimumRsaBits = 1024;
 constexpr size_t Sha256Size = 32;
+constexpr size_t Ed25519PublicKeySize = 32;
 /// Header lines of the signature are kept within this length.
 constexpr size_t FoldColumn = 76;
 
@@ -126,6 +128,27 @@ DkimSigner::~DkimSigner() {
 
 std::string_view DkimSigner::algorithm() const {
     return m_ed25519 ? "ed25519-sha256" : "rsa-sha256";
+}
+
+std::string DkimSigner::publicKeyRecord() const {
+    std::string publicKey;
+    if (m_ed25519) {
+        unsigned char raw[Ed25519PublicKeySize];
+        size_t length = sizeof raw;
+        if (EVP_PKEY_get_raw_public_key(m_key, raw, &length) == 1)
+            publicKey.assign(reinterpret_cast<const char*>(raw), length);
+    } else {
+        unsigned char* der = nullptr;
+        const int length = i2d_PUBKEY(m_key, &der);
+        if (length > 0)
+            publicKey.assign(reinterpret_cast<const char*>(der), static_cast<size_t>(length));
+        OPENSSL_free(der);
+    }
+    ERR_clear_error();
+    if (publicKey.empty())
+        return {};
+    return std::string("v=DKIM1; k=") + (m_ed25519 ? "ed25519" : "rsa") +
+           "; p=" + app::EncodeBase64(publicKey);
 }
 
 std::string DkimSigner::sign(std::string_view data) const {

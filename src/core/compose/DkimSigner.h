@@ -56,6 +56,11 @@ public:
     /// "rsa-sha256" or "ed25519-sha256".
     [[nodiscard]] std::string_view algorithm() const;
 
+    /// The DNS TXT record of the key's public half, to publish at selector._domainkey.domain:
+    /// "v=DKIM1; k=rsa; p=..." (the DER SubjectPublicKeyInfo in base64) or "v=DKIM1; k=ed25519; p=..." (the
+    /// 32 raw bytes, RFC 8463). Empty when the key refuses to give it.
+    [[nodiscard]] std::string publicKeyRecord() const;
+
 private:
     DkimSigner(std::string domain, std::string selector, evp_pkey_st* key, bool ed25519);
 

@@ -91,13 +91,13 @@ struct Settings {
     std::string unsubscribePw; ///< stored as typed, not encoded
     std::string unsubscribeStopMail;
     bool unsubscribeAllowUntrustedCert = false;
-    // UNSUBSCRIBE: the List-Unsubscribe header of sent mails; written by its own command, never by
-    // SaveSettings
+    // UNSUBSCRIBE: the List-Unsubscribe header of sent mails; written by the preferences' page "Sending
+    // and signing" when it ends with OK (and by corvane-cli), never by SaveSettings
     bool listUnsubscribe = true;    ///< offer a mailto: link to "StopMail" with the keyword as subject
     std::string listUnsubscribeUrl; ///< an https address that unsubscribes with one click; empty: none
 
-    // DKIM: signing of sent mails (any set: signed, and then all three are needed); written by its own
-    // command, never by SaveSettings
+    // DKIM: signing of sent mails (any set: signed, and then all three are needed); written by the
+    // preferences' page "Sending and signing" on OK (and by corvane-cli), never by SaveSettings
     std::string dkimDomain;
     std::string dkimSelector;
     std::string dkimPrivateKeyFile; ///< read when a run starts sending; never copied

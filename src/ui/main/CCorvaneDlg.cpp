@@ -15,8 +15,11 @@
 #include "main/d_FieldShow.h"
 #include "send/SendCommands.h"
 #include "servers/ServerCommands.h"
+#include "settings/PreferencesForm.h"
 #include "tools/PreviewCommands.h"
 #include "tools/TextToolCommands.h"
+#include "tools/d_UPFont.h"
+#include "tools/d_UserPreferences.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,8 +81,7 @@ CCorvaneDlg::CCorvaneDlg(QWidget* parent) : QMainWindow(parent) {
     m_panel = new MailPanel(this);
     setCentralWidget(m_panel);
     m_menus = new MainMenus(this);
-    m_menus->toolBar()->setVisible(m_session->settings().toolbar == 1);
-    m_menus->action("actionAutoWrap")->setVisible(m_session->settings().wrap != 0);
+    applyViewSettings();
     m_status = new QLabel(statusBar());
     m_status->setObjectName("statusText");
     statusBar()->addWidget(m_status, 1);
@@ -166,6 +168,7 @@ void CCorvaneDlg::connectCommands() {
         new PreviewCommands(this, *m_session, *m_panel, [commands] { commands->collectFields(); });
     connect(m_menus->action("actionPreview"), &QAction::triggered, preview, &PreviewCommands::preview);
     connect(m_menus->action("actionExportMail"), &QAction::triggered, preview, &PreviewCommands::exportMail);
+    on("actionUserPreferences", &CCorvaneDlg::userPreferences);
     for (const auto& [action, command] : m_menus->notYetAvailable())
         connect(action, &QAction::triggered, this,
                 [this, command = command] { MessageBox::notYetAvailable(this, command); });
@@ -420,6 +423,23 @@ bool CCorvaneDlg::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void CCorvaneDlg::userPreferences() {
+    if (d_UserPreferences::edit(this, *m_session)) {
+        m_log->applySetting();
+        applyViewSettings();
+    }
+    update();
+}
+
+void CCorvaneDlg::applyViewSettings() {
+    const settings::Settings& s = m_session->settings();
+    m_menus->toolBar()->setVisible(s.toolbar == 1);
+    QAction* autoWrap = m_menus->action("actionAutoWrap");
+    autoWrap->setVisible(settings::AutoWrapCommandShown(s));
+    autoWrap->setEnabled(true);
+    m_panel->textBodyEdit()->setFont(d_UPFont::EditorFont({s.font, s.fontSize, QFont::Normal, false}));
 }
 
 void CCorvaneDlg::displayFieldWindow(bool shown) {

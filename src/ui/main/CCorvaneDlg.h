@@ -68,6 +68,12 @@ private:
     void restorePlacement();
     [[nodiscard]] std::string placementValue() const;
 
+    /// "User Preferences...": after OK the log window, the toolbar, the Auto-Wrap entry and the body's
+    /// font follow the settings at once.
+    void userPreferences();
+    /// What the settings show in this window: the toolbar, the "Auto-Wrap..." entry of the Tools menu and
+    /// the text body's font (at start and after the preferences).
+    void applyViewSettings();
     void displayFieldWindow(bool shown);
     /// Moves the field window beside the main window on its screen.
     void placeFieldWindow();

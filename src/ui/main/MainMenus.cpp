@@ -142,8 +142,7 @@ void MainMenus::buildOptionMenu(QMenu* menu) {
     add(menu, "actionDisplayFieldWindow", tr("Display &Field Window"))->setCheckable(true);
     menu->addSeparator();
     add(menu, "actionServerSettings", tr("&Server Settings..."));
-    m_notYetAvailable[add(menu, "actionUserPreferences", tr("User &Preferences..."))] =
-        tr("User Preferences");
+    add(menu, "actionUserPreferences", tr("User &Preferences..."));
 }
 
 void MainMenus::buildToolBar() {

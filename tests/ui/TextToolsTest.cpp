@@ -112,7 +112,9 @@ private slots:
         action(window, "actionAutoFrame")->trigger();
         QCOMPARE(text->toPlainText(),
                  QStringLiteral("************\n*こんにちは*\n*ab        *\n************"));
-        QCOMPARE(window.settings().autoBoxText, std::string("*"));
+        QFile settings(QString::fromStdString(window.session().folders().settingsFile().string()));
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        QVERIFY(settings.readAll().contains("AutoBoxText=*"));
         QCOMPARE(window.focusWidget(), text); // the keyboard goes back to the body
 
         // Auto Line at the cursor, by characters; the dialog remembers what was typed.
@@ -209,9 +211,8 @@ private slots:
         action(window, "actionAutoWrap")->trigger();
         window.settings().length = true;
         window.resize(320, window.height());
-        QTest::qWait(50);
+        QTRY_VERIFY(corvane::ui::TextToolCommands::DisplayedLines(body(window)).size() > 2);
         const auto shown = corvane::ui::TextToolCommands::DisplayedLines(body(window));
-        QVERIFY2(shown.size() > 2, "the narrow editor breaks the long line");
         QStringList expected;
         for (const std::string& line : shown)
             expected << QString::fromStdString(line);

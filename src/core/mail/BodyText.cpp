@@ -45,10 +45,9 @@ std::string WrapText(std::string_view text, int maxBytes, int codePage) {
         // A merge tag is one piece: broken in two it would reach the reader as typed instead of merged.
         size_t len = Utf8CharLength(text, i);
         if (text.substr(i, 2) == "[[") {
-            const size_t close = text.find("]]", i + 2);
-            const size_t lineEnd = text.find_first_of("\r\n", i);
-            if (close != std::string_view::npos && close < lineEnd)
-                len = close + 2 - i;
+            const std::string_view line = text.substr(i + 2, text.find_first_of("\r\n", i) - (i + 2));
+            if (const size_t close = line.find("]]"); close != std::string_view::npos)
+                len = close + 4;
         }
         const std::string_view piece = text.substr(i, len);
         const long long bytes = len == 1 ? 1 : bytesOf(piece);

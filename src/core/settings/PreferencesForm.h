@@ -72,7 +72,7 @@ struct EditorFont {
     bool operator==(const EditorFont&) const = default;
 };
 
-/// What the three pages of the specification hold: every control's value, as the dialog opens and as "OK"
+/// What the pages General, Text and Mail hold: every control's value, as the dialog opens and as "OK"
 /// finds it. Numbers the user types stay text until "OK" reads them (DecimalOfText).
 struct PreferencesForm {
     // General
@@ -126,7 +126,7 @@ struct PreferencesOutcome {
     bool fontStylesCancelled = false;
 };
 
-/// "OK": the check, then every page's values into `settings` in the order of the specification. A date
+/// "OK": the check, then every page's values into `settings` in the order the dialog shows them. A date
 /// entry of -1 (none) keeps "DateFormat"; the font is taken as face and point size only.
 [[nodiscard]] PreferencesOutcome
 ApplyPreferences(const PreferencesForm& form, const std::vector<DateFormatChoice>& dates, Settings& settings);

@@ -420,7 +420,10 @@ void CMailSendThread::countResult(MailResult result, bool afterDeferral) {
 }
 
 void CMailSendThread::waitAfterFailure() {
-    const auto end = m_clock.now() + std::chrono::minutes(m_request.connectWait);
+    // A wait typed beyond any sense (the setting is taken as typed) still ends within a week.
+    constexpr int WeekInMinutes = 7 * 24 * 60;
+    const auto end =
+        m_clock.now() + std::chrono::minutes(std::clamp(m_request.connectWait, 0, WeekInMinutes));
     while (!cancelled() && m_clock.now() < end) {
         setStatus(waitingStatus(text::StatusStandingByRetry, end));
         m_clock.sleepFor(200ms);

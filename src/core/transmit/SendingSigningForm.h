@@ -1,6 +1,6 @@
 #pragma once
-// The preferences' own page "Sending and signing": the settings this program added beyond the three pages
-// of the specification (List-Unsubscribe, DKIM, the send confirmation, the waits for deferred mails), so
+// The preferences' own page "Sending and signing": the settings this program added beyond the pages General,
+// Text and Mail (List-Unsubscribe, DKIM, the send confirmation, the waits for deferred mails), so
 // that none of them needs the command line.
 
 #include "settings/Settings.h"

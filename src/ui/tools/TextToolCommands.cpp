@@ -5,6 +5,7 @@
 #include "common/MessageBox.h"
 #include "common/UiText.h"
 #include "session/MailSession.h"
+#include "settings/HistorySetting.h"
 #include "tools/d_AutoFrame.h"
 #include "tools/d_AutoWrap.h"
 #include "tools/d_countChar.h"
@@ -29,9 +30,8 @@ TextToolCommands::TextToolCommands(QWidget* window, session::MailSession& sessio
 
 void TextToolCommands::autoLine() {
     d_AutoLine dialog(m_autoLine, m_window);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    m_autoLine = dialog.memory();
-    if (accepted && !dialog.line().isEmpty()) {
+    if (dialog.exec() == QDialog::Accepted && !dialog.line().isEmpty()) {
+        m_autoLine = dialog.memory();
         QTextCursor cursor = m_body->textCursor();
         QTextCursor at(m_body->document());
         at.setPosition(cursor.selectionStart());
@@ -43,7 +43,10 @@ void TextToolCommands::autoLine() {
 void TextToolCommands::autoFrame() {
     d_AutoFrame dialog(ToQ(m_session.settings().autoBoxText), m_window);
     const bool accepted = dialog.exec() == QDialog::Accepted;
-    m_session.settings().autoBoxText = FromQ(dialog.frame());
+    if (const std::string problem = settings::StoreAutoBoxText(FromQ(dialog.frame()), m_session.settings(),
+                                                               m_session.folders().settingsFile());
+        !problem.empty())
+        MessageBox::warn(m_window, dialog.windowTitle(), ToQ(problem));
     m_body->setFocus();
     if (!accepted || dialog.frame().isEmpty())
         return;

@@ -17,7 +17,6 @@ namespace corvane::ui {
 
 namespace {
 
-constexpr const char* SampleText = "Font Sample\nabcdefghijklmn\nABCDEFGHIJKLMN";
 constexpr int SampleLines = 4;
 
 } // namespace
@@ -30,7 +29,7 @@ d_UPFont::d_UPFont(std::vector<settings::DateFormatChoice> dates, QWidget* paren
     m_sample = new QPlainTextEdit(fontGroup);
     m_sample->setObjectName("fontSample");
     m_sample->setReadOnly(true);
-    m_sample->setPlainText(SampleText);
+    m_sample->setPlainText(tr("Font Sample\nabcdefghijklmn\nABCDEFGHIJKLMN"));
     m_sample->setAccessibleName(tr("Font sample"));
     m_sample->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_sample->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed); // as high as its three lines

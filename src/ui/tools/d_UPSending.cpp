@@ -26,7 +26,6 @@ namespace {
 constexpr int DeferWaitSteps[] = {0, 86400};
 constexpr int DeferCountSteps[] = {0, 16};
 constexpr int DeferWaitStep = 30;
-constexpr const char* KeyFileFilter = "PEM key (*.pem)|*.pem|All Files (*.*)|*.*||";
 
 QLineEdit* AddEdit(QFormLayout* form, const QString& label, const char* name, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
@@ -164,8 +163,9 @@ void d_UPSending::focusField(transmit::SendingSigningField field) {
 }
 
 void d_UPSending::chooseKeyFile() {
-    const QString file = FileDialog::getOpenFileName(this, tr("DKIM private key file"),
-                                                     QString(KeyFileFilter), m_keyFile->text());
+    const QString file =
+        FileDialog::getOpenFileName(this, tr("DKIM private key file"),
+                                    tr("PEM key (*.pem)|*.pem|All Files (*.*)|*.*||"), m_keyFile->text());
     if (!file.isEmpty())
         m_keyFile->setText(file);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The preferences' own page "Sending and signing": the settings this program added beyond the
-// specification's three pages (List-Unsubscribe, DKIM with a key check, the send confirmation, deferred
+// pages General, Text and Mail (List-Unsubscribe, DKIM with a key check, the send confirmation, deferred
 // mails), so that none of them needs the command line.
 
 #include "transmit/SendingSigningForm.h"

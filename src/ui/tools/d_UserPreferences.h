@@ -1,5 +1,5 @@
 #pragma once
-// "User Preferences": the pages General, Text and Mail of the specification and the page "Sending and
+// "User Preferences": the pages General, Text and Mail and the page "Sending and
 // signing" of the settings this program added.
 
 #include "settings/PreferencesForm.h"

@@ -1,0 +1,113 @@
+#include "html/FormEditStep.h"
+
+#include "app/TextHelpers.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace corvane::html {
+
+namespace {
+
+/// Where the value after `key` starts (after its opening quote) and ends (its closing quote).
+std::optional<std::pair<std::size_t, std::size_t>> ValueSpan(std::string_view content, std::string_view key) {
+    const std::string lower = app::AsciiLower(content);
+    const std::size_t at = lower.find(app::AsciiLower(key));
+    if (at == std::string::npos)
+        return std::nullopt;
+    std::size_t start = at + key.size();
+    if (start < content.size() && (content[start] == '"' || content[start] == '\''))
+        ++start;
+    const std::size_t end = content.find('"', start);
+    if (end == std::string_view::npos)
+        return std::nullopt;
+    return std::pair{start, end};
+}
+
+/// The number of attribute `name` (lower case) in `lower`; nothing when there is none.
+std::optional<int> NumberAttribute(const std::string& lower, std::string_view name) {
+    for (std::size_t at = lower.find(name); at != std::string::npos; at = lower.find(name, at + 1)) {
+        if (at > 0 && std::isalnum(static_cast<unsigned char>(lower[at - 1])))
+            continue; // "max-width" is no "width"
+        std::size_t pos = at + name.size();
+        while (pos < lower.size() && (lower[pos] == ' ' || lower[pos] == '=' || lower[pos] == '"' ||
+                                      lower[pos] == '\'' || lower[pos] == ':'))
+            ++pos;
+        if (pos < lower.size() && std::isdigit(static_cast<unsigned char>(lower[pos])))
+            return std::atoi(lower.c_str() + pos);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string QuotedValueAfter(std::string_view content, std::string_view key) {
+    const auto span = ValueSpan(content, key);
+    return span ? std::string(content.substr(span->first, span->second - span->first)) : std::string();
+}
+
+std::string ReplaceQuotedValueAfter(std::string_view content, std::string_view key, std::string_view value) {
+    const auto span = ValueSpan(content, key);
+    std::string out(content);
+    if (span)
+        out.replace(span->first, span->second - span->first, value);
+    return out;
+}
+
+std::optional<FrameSize> PictureFrame(std::string_view content) {
+    const std::string lower = app::AsciiLower(content);
+    const auto width = NumberAttribute(lower, "width");
+    const auto height = NumberAttribute(lower, "height");
+    if (!width || !height || *width <= 0 || *height <= 0)
+        return std::nullopt;
+    return FrameSize{*width, *height};
+}
+
+std::optional<std::uint32_t> BackgroundColour(std::string_view content) {
+    const std::string value = QuotedValueAfter(content, "bgcolor=");
+    if (value.size() != 7 || value[0] != '#')
+        return std::nullopt;
+    char* rest = nullptr;
+    const unsigned long colour = std::strtoul(value.c_str() + 1, &rest, 16);
+    if (*rest != '\0')
+        return std::nullopt;
+    return static_cast<std::uint32_t>(colour);
+}
+
+std::string ColourText(std::uint32_t colour) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(colour & 0xFFFFFFu));
+    return text;
+}
+
+bool IsWebAddress(std::string_view value) {
+    const std::string lower = app::AsciiLower(value);
+    return lower.find("http:") != std::string::npos || lower.find("https:") != std::string::npos;
+}
+
+std::string PageValue(std::string_view chosen) {
+    if (IsWebAddress(chosen))
+        return std::string(chosen);
+    return std::filesystem::path(std::string(chosen)).filename().string();
+}
+
+FileListChange ChangePicture(std::vector<std::string> files, const std::string& oldValue,
+                             const std::string& newValue) {
+    FileListChange change;
+    if (newValue != oldValue) {
+        if (const auto found = std::find(files.begin(), files.end(), oldValue); found != files.end()) {
+            files.erase(found);
+            change.deleteFile = oldValue;
+        }
+        const std::string name = PageValue(newValue);
+        if (!name.empty() && !IsWebAddress(name))
+            files.push_back(name);
+    }
+    change.files = std::move(files);
+    return change;
+}
+
+} // namespace corvane::html

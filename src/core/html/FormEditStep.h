@@ -1,0 +1,53 @@
+#pragma once
+// One step of the form editor on a template item: the value it starts from (a picture's file name or
+// address, a background colour), the frame a picture is fitted into, and the item's content rewritten
+// with the value the user chose.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane::html {
+
+/// The canvas a picture is fitted into, in pixels.
+struct FrameSize {
+    int width = 260;
+    int height = 195;
+    bool operator==(const FrameSize&) const = default;
+};
+
+/// The quoted value after `key` ("<img src=", "background=", "bgcolor=") in `content`: from after the
+/// opening quote up to the next double quote. Empty when `content` has no such value.
+[[nodiscard]] std::string QuotedValueAfter(std::string_view content, std::string_view key);
+
+/// `content` with the quoted value after `key` replaced by `value`; unchanged when it has none.
+[[nodiscard]] std::string ReplaceQuotedValueAfter(std::string_view content, std::string_view key,
+                                                  std::string_view value);
+
+/// The frame of a picture item: its "width" and "height" attributes when it has both, else nothing (the
+/// editor then keeps the frame it had).
+[[nodiscard]] std::optional<FrameSize> PictureFrame(std::string_view content);
+
+/// The colour of a background-colour item: "#RRGGBB" after "bgcolor="; nothing for another value.
+[[nodiscard]] std::optional<std::uint32_t> BackgroundColour(std::string_view content);
+/// "#" and six upper-case hexadecimal digits.
+[[nodiscard]] std::string ColourText(std::uint32_t colour);
+
+/// True for a web address ("http:" or "https:"), which the page keeps whole.
+[[nodiscard]] bool IsWebAddress(std::string_view value);
+/// What the page is given for a chosen picture: a web address whole, a file by its name alone (the page
+/// and its files share one folder).
+[[nodiscard]] std::string PageValue(std::string_view chosen);
+
+/// The files of the HTML body after a picture step changed `oldValue` to `newValue`: the old file leaves
+/// the list (and the folder: `deleteFile`) when the list held it, and a new file name joins it.
+struct FileListChange {
+    std::vector<std::string> files;
+    std::optional<std::string> deleteFile;
+};
+[[nodiscard]] FileListChange ChangePicture(std::vector<std::string> files, const std::string& oldValue,
+                                           const std::string& newValue);
+
+} // namespace corvane::html

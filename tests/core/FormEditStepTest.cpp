@@ -64,3 +64,15 @@ TEST(FormEditStepTest, APictureChangeKeepsTheFileListRight) {
     EXPECT_EQ(PageValue("/home/u/a b.jpg"), "a b.jpg");
     EXPECT_EQ(PageValue("https://example.com/dir/p.png"), "https://example.com/dir/p.png");
 }
+
+TEST(FormEditStepTest, UrlAndTheFilesAPageMayName) {
+    EXPECT_EQ(ChangeToUrl("photo.jpg", "https://example.com/p.png").deleteFile, "photo.jpg");
+    EXPECT_FALSE(ChangeToUrl("http://a.jp/x.png", "https://example.com/p.png").deleteFile);
+    EXPECT_FALSE(ChangeToUrl("photo.jpg", "").changed);
+    EXPECT_FALSE(ChangeToUrl("photo.jpg", "photo.jpg").changed);
+
+    const std::filesystem::path folder = "/tmp/work";
+    EXPECT_EQ(FileInFolder(folder, "photo.jpg"), folder / "photo.jpg");
+    for (const char* outside : {"../photo.jpg", "a/b.jpg", "/etc/passwd", "..", ".", "", "a\\..\\b"})
+        EXPECT_EQ(FileInFolder(folder, outside), std::nullopt) << outside;
+}

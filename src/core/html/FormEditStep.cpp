@@ -110,4 +110,22 @@ FileListChange ChangePicture(std::vector<std::string> files, const std::string& 
     return change;
 }
 
+UrlChange ChangeToUrl(const std::string& oldValue, const std::string& entered) {
+    UrlChange change;
+    if (entered.empty() || entered == oldValue)
+        return change;
+    change.changed = true;
+    if (!oldValue.empty() && !IsWebAddress(oldValue))
+        change.deleteFile = oldValue;
+    return change;
+}
+
+std::optional<std::filesystem::path> FileInFolder(const std::filesystem::path& folder,
+                                                  const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
+        return std::nullopt;
+    return folder / name;
+}
+
 } // namespace corvane::html

@@ -4,6 +4,7 @@
 // with the value the user chose.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,5 +50,18 @@ struct FileListChange {
 };
 [[nodiscard]] FileListChange ChangePicture(std::vector<std::string> files, const std::string& oldValue,
                                            const std::string& newValue);
+
+/// "Url" on a picture step: an entered address that is not empty and not the old value becomes the new
+/// value; the old picture's file goes from the working folder unless the old value was a web address.
+struct UrlChange {
+    bool changed = false;
+    std::optional<std::string> deleteFile; ///< a bare file name of the working folder
+};
+[[nodiscard]] UrlChange ChangeToUrl(const std::string& oldValue, const std::string& entered);
+
+/// The file `name` of `folder` when `name` is a bare file name; nothing for a path ("../x", "a/b"), an
+/// absolute name or "." and "..": a value read from a page never reaches outside the folder.
+[[nodiscard]] std::optional<std::filesystem::path> FileInFolder(const std::filesystem::path& folder,
+                                                                const std::string& name);
 
 } // namespace corvane::html

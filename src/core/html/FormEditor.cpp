@@ -1,0 +1,103 @@
+#include "html/FormEditor.h"
+
+#include <string_view>
+
+namespace corvane::html {
+
+namespace {
+
+constexpr std::string_view kImageKey = "<img src=";
+constexpr std::string_view kBackgroundKey = "background=";
+constexpr std::string_view kColourKey = "bgcolor=";
+
+std::string_view KeyOf(ItemKind kind) {
+    return kind == ItemKind::Image             ? kImageKey
+           : kind == ItemKind::BackgroundImage ? kBackgroundKey
+                                               : kColourKey;
+}
+
+} // namespace
+
+std::filesystem::path StepPicture(const std::filesystem::path& templateFolder, int index) {
+    return templateFolder / "preview" / ("0" + std::to_string(index + 1) + ".jpg");
+}
+
+FormEditor::FormEditor(std::string page, std::vector<std::string> files)
+    : m_page(std::move(page)), m_files(std::move(files)), m_items(FindItems(m_page)) {
+    show(0);
+}
+
+const HtmlTemplateItem* FormEditor::current() const {
+    return m_index >= 0 && m_index < count() ? &m_items[static_cast<std::size_t>(m_index)] : nullptr;
+}
+
+void FormEditor::show(int index) {
+    m_index = index;
+    if (const HtmlTemplateItem* item = current(); item && item->kind == ItemKind::Image)
+        if (const auto frame = PictureFrame(item->content))
+            m_frame = *frame;
+}
+
+EditorStep FormEditor::step() const {
+    EditorStep step;
+    const HtmlTemplateItem* item = current();
+    if (!item)
+        return step;
+    step.caption = item->caption;
+    step.kind = item->kind;
+    step.content = item->content;
+    step.canGoBack = m_index > 0;
+    step.last = m_index + 1 >= count();
+    switch (item->kind) {
+    case ItemKind::Image:
+    case ItemKind::BackgroundImage:
+        step.oldValue = QuotedValueAfter(item->content, KeyOf(item->kind));
+        break;
+    case ItemKind::BackgroundColour:
+        step.colour = BackgroundColour(item->content);
+        break;
+    case ItemKind::Text:
+        step.text = HtmlToRichText(item->content);
+        break;
+    }
+    return step;
+}
+
+void FormEditor::replaceContent(const std::string& content) {
+    const HtmlTemplateItem* item = current();
+    if (!item)
+        return;
+    m_page.replace(item->headEnd + 1, item->endStart - item->headEnd - 1, content);
+    m_items = FindItems(m_page);
+}
+
+std::optional<std::string> FormEditor::applyPicture(const std::string& chosen) {
+    const HtmlTemplateItem* item = current();
+    if (!item || (item->kind != ItemKind::Image && item->kind != ItemKind::BackgroundImage))
+        return std::nullopt;
+    const std::string oldValue = QuotedValueAfter(item->content, KeyOf(item->kind));
+    const std::string value = PageValue(chosen);
+    if (value.empty() || value == oldValue)
+        return std::nullopt;
+    FileListChange change = ChangePicture(m_files, oldValue, value);
+    m_files = std::move(change.files);
+    replaceContent(ReplaceQuotedValueAfter(item->content, KeyOf(item->kind), value));
+    return change.deleteFile;
+}
+
+void FormEditor::applyColour(std::uint32_t colour) {
+    const HtmlTemplateItem* item = current();
+    if (!item || item->kind != ItemKind::BackgroundColour || BackgroundColour(item->content) == colour)
+        return;
+    replaceContent(ReplaceQuotedValueAfter(item->content, kColourKey, ColourText(colour)));
+}
+
+void FormEditor::applyText(const std::vector<RichRun>& runs, const std::string& baseFace) {
+    const HtmlTemplateItem* item = current();
+    // A text left as it was keeps its markup: the styled text holds only fonts, bold, italic and links.
+    if (!item || item->kind != ItemKind::Text || runs == HtmlToRichText(item->content))
+        return;
+    replaceContent(RichTextToHtml(runs, baseFace));
+}
+
+} // namespace corvane::html

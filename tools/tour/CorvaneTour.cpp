@@ -1,6 +1,7 @@
 // corvane-tour DIR: opens every window that exists with sample data in a temporary data folder and writes
 // one PNG per window into DIR. Boxes are answered with their default button; nothing waits for a user.
 #include "DatabaseFormsTour.h"
+#include "HtmlEditTour.h"
 #include "ImportPrintTour.h"
 #include "PreferencesTour.h"
 #include "TextToolsTour.h"
@@ -336,6 +337,7 @@ int main(int argc, char** argv) {
     corvane::tour::TourDatabaseForms(&window, folders.state / "editor-forms", shootModal);
     corvane::tour::TourImportAndPrintForms(&window, shootModal);
     corvane::tour::TourTextTools(&window, shootModal);
+    corvane::tour::TourHtmlEditing(&window, folders.temp, shootModal);
     corvane::tour::TourPreferences(&window, folders.settingsFile(), shootModal);
     // The database editor over a few Japanese recipients, one group and a failed send result.
     corvane::db::TDbData& recipients = window.session().database();

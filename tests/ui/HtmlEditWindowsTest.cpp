@@ -1,15 +1,20 @@
-// The picture fitting window as a user works it: zoom by its buttons, drag with the mouse, a background
-// colour, and the fitted picture saved as a JPEG of the frame's size.
+// The windows of HTML mail editing as a user works them: the picture fitting window (zoom by its buttons,
+// drag with the mouse, a background colour, the fitted picture saved as a JPEG of the frame's size), the
+// text style and the address of a picture.
 #include "html/d_GraphicEdit.h"
+#include "html/d_TextStyle.h"
+#include "html/d_UrlSetting.h"
 
 #include "WindowTestSupport.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
-class GraphicEditWindowTest : public QObject {
+class HtmlEditWindowsTest : public QObject {
     Q_OBJECT
 private slots:
     void zoomDragAndSave() {
@@ -49,7 +54,39 @@ private slots:
         QVERIFY(qBlue(saved.pixel(2, 2)) > 200 && qRed(saved.pixel(2, 2)) < 60);       // the background
         QVERIFY(qRed(saved.pixel(100, 80)) > 200 && qBlue(saved.pixel(100, 80)) < 60); // the picture
     }
+
+    void textStyleGivesWhatWasChosen() {
+        corvane::html::RichFormat start;
+        start.bold = true;
+        start.color = 0x00FF00;
+        corvane::ui::d_TextStyle dialog(start, false);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(corvane::test::AccessibilityProblems(&dialog).isEmpty());
+        QCOMPARE(dialog.findChild<QComboBox*>("fontSize")->currentText(), QString("Standard"));
+        dialog.findChild<QComboBox*>("fontSize")->setCurrentIndex(4); // "Larger"
+        dialog.findChild<QPushButton*>("bold")->click();
+        dialog.findChild<QPushButton*>("italic")->click();
+        dialog.findChild<QPushButton*>("deleteColour")->click();
+        QTest::keyClicks(dialog.findChild<QLineEdit*>("link"), "https://example.com/");
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        const corvane::html::RichFormat chosen = dialog.format();
+        QCOMPARE(chosen.size, 5);
+        QVERIFY(!chosen.bold && chosen.italic && !chosen.color);
+        QCOMPARE(chosen.face, std::string()); // "None": the text box's own face
+        QCOMPARE(chosen.link, std::string("https://example.com/"));
+    }
+
+    void urlStartsWithThePicturesValueAndEscapeKeepsIt() {
+        corvane::ui::d_UrlSetting dialog("photo.jpg");
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.findChild<QLineEdit*>("url")->text(), QString("photo.jpg"));
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
 };
 
-QTEST_MAIN(GraphicEditWindowTest)
-#include "GraphicEditWindowTest.moc"
+QTEST_MAIN(HtmlEditWindowsTest)
+#include "HtmlEditWindowsTest.moc"

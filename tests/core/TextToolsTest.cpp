@@ -1,5 +1,6 @@
 #include "mail/TextTools.h"
 #include "charset/HalfWidthKatakana.h"
+#include "settings/PreferencesForm.h"
 
 #include <gtest/gtest.h>
 
@@ -34,10 +35,10 @@ TEST(TextToolsTest, AutoLine) {
     };
     for (const Row& row : rows)
         EXPECT_TRUE(AutoLineText(row.text, row.length, row.mode) == row.expected) << row.name;
-    EXPECT_EQ(TypedNumber(" 12ab"), 12);
-    EXPECT_EQ(TypedNumber("-3"), -3);
-    EXPECT_EQ(TypedNumber("x"), 0);
-    EXPECT_EQ(TypedNumber("99999999999"), 2147483647);
+    EXPECT_EQ(corvane::settings::DecimalOfText(" 12ab"), 12);
+    EXPECT_EQ(corvane::settings::DecimalOfText("-3"), -3);
+    EXPECT_EQ(corvane::settings::DecimalOfText("x"), 0);
+    EXPECT_EQ(corvane::settings::DecimalOfText("99999999999"), 2147483647);
 }
 
 TEST(TextToolsTest, AutoFrame) {

@@ -1,10 +1,10 @@
 #include "mail/TextTools.h"
 
-#include "app/TextHelpers.h"
 #include "charset/Conversion.h"
 #include "charset/Utf8Text.h"
+#include "settings/PreferencesForm.h"
 
-#include <climits>
+#include <algorithm>
 #include <vector>
 
 namespace corvane::mail {
@@ -48,22 +48,6 @@ std::vector<std::string_view> Characters(std::string_view utf8) {
 }
 
 } // namespace
-
-int TypedNumber(std::string_view text) {
-    text = app::Trim(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    long long value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            break;
-        value = std::min<long long>(value * 10 + (c - '0'), INT_MAX);
-    }
-    return static_cast<int>(negative ? -value : value);
-}
 
 std::optional<std::string> AutoLineText(std::string_view text, long long length, AutoLineMode mode) {
     const std::vector<std::string_view> pieces = Characters(text);
@@ -138,7 +122,7 @@ CharacterCount CountCharacters(std::string_view body, int codePage) {
 }
 
 AutoWrapAnswer AutoWrapChoice(bool on, std::string_view typedBytes, const AutoWrap& current) {
-    const int bytes = TypedNumber(typedBytes);
+    const int bytes = settings::DecimalOfText(typedBytes);
     if (!on)
         return {true, {false, bytes}};
     if (bytes > 1)

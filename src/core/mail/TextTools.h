@@ -17,10 +17,6 @@ enum class AutoLineMode { Characters, Repetitions };
 /// The longest line Auto Line makes, in characters: a typo of a few more digits must not fill the body.
 inline constexpr long long MaxAutoLineCharacters = 10000;
 
-/// A number as typed into a dialog: the leading decimal digits (an optional sign first); 0 when there
-/// are none. Numbers too big for an int are clamped.
-[[nodiscard]] int TypedNumber(std::string_view text);
-
 /// The line Auto Line inserts: `text` repeated until the line holds `length` characters and cut there
 /// (Characters), or `text` repeated `length` times (Repetitions). Empty for an empty text or a length
 /// below 1; nullopt when the line would pass MaxAutoLineCharacters.

@@ -3,6 +3,7 @@
 #include "common/DialogButtons.h"
 #include "common/MessageBox.h"
 #include "common/UiText.h"
+#include "settings/PreferencesForm.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -56,7 +57,7 @@ AutoLineMemory d_AutoLine::memory() const {
 void d_AutoLine::accept() {
     const AutoLineMemory typed = memory();
     const auto line =
-        mail::AutoLineText(FromQ(typed.text), mail::TypedNumber(FromQ(typed.length)), typed.mode);
+        mail::AutoLineText(FromQ(typed.text), settings::DecimalOfText(FromQ(typed.length)), typed.mode);
     if (!line) {
         MessageBox::inform(this, windowTitle(),
                            tr("The line would be longer than %1 characters. Please enter a smaller length.")

@@ -66,3 +66,15 @@ TEST(FormEditorTest, AnUntouchedTextKeepsItsMarkup) {
     editor.applyText(editor.step().text, "Courier");
     EXPECT_EQ(editor.page(), Page);
 }
+
+TEST(FormEditorTest, APictureShownTwiceStaysForTheOtherItem) {
+    const std::string page = "<!image=\"A\"><img src=\"dot.gif\"><!image-end>"
+                             "<!image=\"B\"><img src=\"dot.gif\"><!image-end>";
+    FormEditor editor(page, {"index.html", "dot.gif"});
+    EXPECT_EQ(editor.applyPicture("/tmp/new.jpg"), std::nullopt);
+    EXPECT_EQ(editor.files(), (std::vector<std::string>{"index.html", "dot.gif", "new.jpg"}));
+    EXPECT_TRUE(editor.refersTo("dot.gif"));
+    editor.show(1);
+    EXPECT_EQ(editor.applyPicture("/tmp/other.jpg"), "dot.gif"); // now no item shows it
+    EXPECT_EQ(editor.files(), (std::vector<std::string>{"index.html", "new.jpg", "other.jpg"}));
+}

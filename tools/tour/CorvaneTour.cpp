@@ -337,7 +337,7 @@ int main(int argc, char** argv) {
     corvane::tour::TourDatabaseForms(&window, folders.state / "editor-forms", shootModal);
     corvane::tour::TourImportAndPrintForms(&window, shootModal);
     corvane::tour::TourTextTools(&window, shootModal);
-    corvane::tour::TourHtmlEditing(&window, folders.temp, shootModal);
+    corvane::tour::TourHtmlEditing(&window, folders, shootModal);
     corvane::tour::TourPreferences(&window, folders.settingsFile(), shootModal);
     // The database editor over a few Japanese recipients, one group and a failed send result.
     corvane::db::TDbData& recipients = window.session().database();

@@ -79,10 +79,15 @@ std::optional<std::string> FormEditor::applyPicture(const std::string& chosen) {
     const std::string value = PageValue(chosen);
     if (value.empty() || value == oldValue)
         return std::nullopt;
-    FileListChange change = ChangePicture(m_files, oldValue, value);
-    m_files = std::move(change.files);
     replaceContent(ReplaceQuotedValueAfter(item->content, KeyOf(item->kind), value));
+    // A template may show one picture in several places: replacing it in one keeps it for the others.
+    FileListChange change = ChangePicture(m_files, refersTo(oldValue) ? std::string() : oldValue, value);
+    m_files = std::move(change.files);
     return change.deleteFile;
+}
+
+bool FormEditor::refersTo(const std::string& value) const {
+    return !value.empty() && m_page.find('"' + value + '"') != std::string::npos;
 }
 
 void FormEditor::applyColour(std::uint32_t colour) {

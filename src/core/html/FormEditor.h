@@ -45,12 +45,16 @@ public:
 
     /// A picture or background step gets `chosen` (a file path or a web address): the page names it (a
     /// file by its name), the file list follows. Returns the replaced file to delete from the working
-    /// folder, if any. Nothing happens for the value the step has already.
+    /// folder, if any: a file another item of the page still shows stays, in the folder and in the list.
+    /// Nothing happens for the value the step has already.
     std::optional<std::string> applyPicture(const std::string& chosen);
     /// A background-colour step gets `colour`.
     void applyColour(std::uint32_t colour);
     /// A text step gets `runs`; a text the user left as it was keeps the page's own markup.
     void applyText(const std::vector<RichRun>& runs, const std::string& baseFace);
+
+    /// True when some item of the page still shows the file or address `value` (as a quoted value).
+    [[nodiscard]] bool refersTo(const std::string& value) const;
 
     [[nodiscard]] const std::string& page() const { return m_page; }
     [[nodiscard]] const std::vector<std::string>& files() const { return m_files; }

@@ -278,6 +278,18 @@ void MailSession::deleteHtmlBody() {
     note(MailAction::HtmlBodyDeleted);
 }
 
+bool MailSession::prepareHtmlEdit() {
+    app::ClearWizardPreviewFolder(m_folders);
+    return app::CopyMainPreviewToWizard(m_folders);
+}
+
+void MailSession::takeHtmlBody(const std::string& templateName, std::vector<std::string> files) {
+    m_mail.htmlTemplate = templateName;
+    m_mail.htmlFileList = std::move(files);
+    m_htmlPagePath = app::MainPreviewFolder(m_folders) / HtmlPageName;
+    note(MailAction::HtmlTemplateChosen);
+}
+
 bool MailSession::openDatabaseFile(const std::filesystem::path& path) {
     try {
         if (!m_db->MayOpenDatabaseFile(path, !m_projectPath.empty()))

@@ -117,6 +117,12 @@ public:
     bool saveAsTemplate(const std::filesystem::path& path);
     /// "Delete HTML Template..." answered Yes.
     void deleteHtmlBody();
+    /// Before the form editor edits the mail's HTML body: the working folder is emptied (a cancelled run
+    /// may have left files there) and holds a copy of the body's files. False when a file was not copied.
+    bool prepareHtmlEdit();
+    /// The form editor finished: the main preview folder holds the body's `files`, and the mail's HTML
+    /// body is the template `templateName`; the HTML tab shows its page.
+    void takeHtmlBody(const std::string& templateName, std::vector<std::string> files);
     /// "Open DataBase File" of the database editor: `path` replaces the mail's database (asking first when
     /// the mail has a project file). False when it was not opened; a file that is no database is reported
     /// and the database open before stays.

@@ -3,6 +3,9 @@
 #include "common/MessageBox.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QImageReader>
+#include <QLabel>
 #include <deque>
 #include <optional>
 
@@ -56,6 +59,31 @@ QString FileDialog::getSaveFileName(QWidget* parent, const QString& caption, con
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
+}
+
+QString FileDialog::getOpenPictureName(QWidget* parent, const QString& directory) {
+    if (auto names = TakeNextNames())
+        return First(*names);
+    QFileDialog dialog(parent, QObject::tr("Open"), directory,
+                       QObject::tr("Image Format (*.gif *.png *.jpg *.jpeg *.bmp)"));
+    dialog.setObjectName("openPictureDialog");
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    // The size pane needs the dialog's own layout, which only Qt's dialog offers.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto* size = new QLabel(QObject::tr("Picture:"), &dialog);
+    size->setObjectName("pictureSize");
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(size, grid->rowCount(), 0, 1, grid->columnCount());
+    QObject::connect(&dialog, &QFileDialog::currentChanged, size, [size](const QString& path) {
+        // The reader reads the header only: browsing a folder of large pictures stays quick.
+        const QSize picture = QImageReader(path).size();
+        size->setText(picture.isValid()
+                          ? QObject::tr("Picture: %1X%2").arg(picture.width()).arg(picture.height())
+                          : QObject::tr("Picture:"));
+    });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().front();

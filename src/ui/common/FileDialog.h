@@ -26,6 +26,9 @@ public:
     [[nodiscard]] static QString getSaveFileName(QWidget* parent, const QString& caption,
                                                  const QString& filter, const QString& defaultSuffix,
                                                  const QString& directory = {});
+    /// A picture to open ("Open"), GIF, PNG, JPEG or BMP; while browsing, the highlighted picture's size is
+    /// shown as "Picture: <width>X<height>".
+    [[nodiscard]] static QString getOpenPictureName(QWidget* parent, const QString& directory = {});
     /// An existing folder.
     [[nodiscard]] static QString getExistingDirectory(QWidget* parent, const QString& caption,
                                                       const QString& directory = {});

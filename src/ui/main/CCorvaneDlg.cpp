@@ -8,6 +8,7 @@
 #include "common/UiText.h"
 #include "common/d_log.h"
 #include "database/d_OpenDatabaseProgress.h"
+#include "html/HtmlCommands.h"
 #include "main/EditCommands.h"
 #include "main/MailCommands.h"
 #include "main/MailPanel.h"
@@ -187,8 +188,16 @@ void CCorvaneDlg::connectCommands() {
     connect(m_send, &SendCommands::viewLogRequested, this,
             [this] { m_log->showLogFile(PathToQ(m_session->folders().logFile())); });
     connect(m_panel->testButton(), &QPushButton::clicked, m_send, &SendCommands::test);
-    connect(m_panel->richTextButton(), &QPushButton::clicked, this,
-            [this] { MessageBox::notYetAvailable(this, tr("Rich Text")); });
+    auto* html = new HtmlCommands(this, *m_session, [this, commands] {
+        commands->collectFields(); // what the user typed in the window stays
+        showMail(MailView::Everything);
+        m_panel->tabs()->setCurrentWidget(m_panel->htmlView());
+    });
+    connect(m_menus->action("actionSelectHtmlTemplate"), &QAction::triggered, html,
+            &HtmlCommands::selectTemplate);
+    connect(m_menus->action("actionEditHtmlTemplate"), &QAction::triggered, html,
+            &HtmlCommands::editTemplate);
+    connect(m_panel->richTextButton(), &QPushButton::clicked, html, &HtmlCommands::richText);
     connect(m_panel->deleteAttachmentButton(), &QPushButton::clicked, commands,
             &MailCommands::deleteAttachment);
     connect(m_panel->allocationButton(), &QPushButton::clicked, commands, &MailCommands::allocation);

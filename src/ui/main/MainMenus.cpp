@@ -66,9 +66,7 @@ void MainMenus::buildFileMenu(QMenu* menu) {
     menu->addSeparator();
     QAction* selectHtml = add(menu, "actionSelectHtmlTemplate", tr("Select &HTML Template..."));
     selectHtml->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
-    m_notYetAvailable[selectHtml] = tr("Select HTML Template");
-    m_notYetAvailable[add(menu, "actionEditHtmlTemplate", tr("&Edit HTML Template..."))] =
-        tr("Edit HTML Template");
+    add(menu, "actionEditHtmlTemplate", tr("&Edit HTML Template..."));
     add(menu, "actionDeleteHtmlTemplate", tr("Delete HTML Temp&late..."));
     menu->addSeparator();
     add(menu, "actionAddAttachment", tr("Add atta&chment..."));

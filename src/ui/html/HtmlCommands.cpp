@@ -1,0 +1,83 @@
+#include "html/HtmlCommands.h"
+
+#include "common/MessageBox.h"
+#include "common/UiText.h"
+#include "html/TemplateLibrary.h"
+#include "html/d_FormEdit.h"
+#include "html/d_HTMLTempSelect.h"
+
+#include <QFont>
+
+namespace corvane::ui {
+
+namespace fs = std::filesystem;
+
+HtmlCommands::HtmlCommands(QWidget* window, session::MailSession& session, std::function<void()> finished)
+    : QObject(window), m_window(window), m_session(session), m_finished(std::move(finished)) {}
+
+void HtmlCommands::selectTemplate() {
+    d_HTMLTempSelect dialog(html::LibraryFolder(m_session.folders()), m_session.mail().htmlTemplate,
+                            m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const html::WorkingCopy copy =
+        html::PrepareWorkingFolder(m_session.folders(), dialog.chosenFolder(), m_session.mail().htmlTemplate);
+    if (!copy.complete) {
+        MessageBox::warn(
+            m_window, tr("Select HTML Template"),
+            tr("The files of the template could not all be copied:\n%1").arg(PathToQ(dialog.chosenFolder())));
+        return;
+    }
+    runEditor(dialog.chosenName(), copy.fileList);
+}
+
+void HtmlCommands::editTemplate() {
+    if (!m_session.mail().HasHtmlBody())
+        return;
+    if (!m_session.prepareHtmlEdit()) {
+        MessageBox::warn(m_window, tr("Edit HTML Template"),
+                         tr("The files of the HTML mail could not all be copied for editing."));
+        return;
+    }
+    runEditor(m_session.mail().htmlTemplate, m_session.mail().htmlFileList);
+}
+
+void HtmlCommands::richText() {
+    if (m_session.mail().HasHtmlBody()) {
+        editTemplate();
+        return;
+    }
+    const fs::path library = html::LibraryFolder(m_session.folders());
+    const fs::path index = html::BuiltInTemplateIndex(library);
+    std::error_code ec;
+    if (!fs::is_regular_file(index, ec)) {
+        MessageBox::warn(m_window, tr("File not found"),
+                         tr("HTML Text Template File does not exist. (%1)").arg(PathToQ(index)));
+        return;
+    }
+    const html::WorkingCopy copy = html::PrepareWorkingFolder(m_session.folders(), index.parent_path(), {});
+    if (!copy.complete) {
+        MessageBox::warn(
+            m_window, tr("Rich Text"),
+            tr("The files of the template could not all be copied:\n%1").arg(PathToQ(index.parent_path())));
+        return;
+    }
+    runEditor(std::string(html::kBuiltInTemplateName), copy.fileList);
+}
+
+void HtmlCommands::runEditor(const std::string& templateName, std::vector<std::string> files) {
+    const settings::Settings& settings = m_session.settings();
+    QFont base(ToQ(settings.font));
+    base.setPointSize(settings.fontSize > 0 ? settings.fontSize : 12);
+    d_FormEdit editor(m_session.folders(), templateName, std::move(files), base, m_window);
+    if (!editor.problem().isEmpty()) {
+        MessageBox::warn(m_window, editor.windowTitle(), editor.problem());
+        return;
+    }
+    if (editor.exec() != QDialog::Accepted)
+        return;
+    m_session.takeHtmlBody(templateName, editor.files());
+    m_finished();
+}
+
+} // namespace corvane::ui

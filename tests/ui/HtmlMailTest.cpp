@@ -8,6 +8,7 @@
 #include "app/FolderHelpers.h"
 #include "common/FileDialog.h"
 #include "common/MessageBox.h"
+#include "html/d_FormEdit.h"
 #include "html/d_HTMLTempSelect.h"
 #include "main/CCorvaneDlg.h"
 #include "main/MailPanel.h"
@@ -52,6 +53,12 @@ std::string ReadAll(const fs::path& path) {
 QTreeWidgetItem* FindItem(QTreeWidget* tree, const QString& label) {
     const QList<QTreeWidgetItem*> found = tree->findItems(label, Qt::MatchExactly | Qt::MatchRecursive);
     return found.isEmpty() ? nullptr : found.front();
+}
+
+/// Types `text`, which may hold characters no key of the test keyboard has (as an input method does).
+void TypeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 /// Clicks "Next>>" until the editor closes with "Done"; false when it did not within `limit` steps.
@@ -296,6 +303,37 @@ private slots:
         });
         window.findChild<corvane::ui::MailPanel*>()->richTextButton()->click();
         QCOMPARE(ReadAll(corvane::app::MainPreviewFolder(window.session().folders()) / "index.html"), page);
+    }
+
+    void aPageInShiftJisKeepsItsCharset() {
+        (void)MessageBox::takeShownTexts();
+        CCorvaneDlg window;
+        const corvane::app::Folders& folders = window.session().folders();
+        const fs::path working = corvane::app::WizardPreviewFolder(folders);
+        corvane::app::ClearWizardPreviewFolder(folders);
+        // "日本語" in Shift_JIS
+        const std::string page = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                                 "charset=Shift_JIS\"></head><body><!string=\"\x96\x7b\x95\xb6\">"
+                                 "\x93\xfa\x96\x7b\x8c\xea<!string-end></body></html>";
+        std::ofstream(working / "index.html", std::ios::binary) << page;
+        corvane::ui::d_FormEdit editor(folders, "", {"index.html"}, QFont("Courier", 12));
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QCOMPARE(editor.findChild<QLabel*>("caption")->text(), QString::fromUtf8("本文"));
+        auto* text = editor.findChild<QTextEdit*>("richText");
+        QCOMPARE(text->toPlainText(), QString::fromUtf8("日本語"));
+        QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+        TypeText(text, QString::fromUtf8("€"));
+        Click(&editor, "nextButton"); // the page's charset has no euro sign: said, and the editor stays
+        const QStringList said = MessageBox::takeShownTexts();
+        QVERIFY(!said.isEmpty() && said.back().contains("(Shift_JIS)"));
+        QVERIFY(editor.isVisible());
+        QTest::keyClick(text, Qt::Key_Backspace);
+        TypeText(text, QString::fromUtf8("です"));
+        Click(&editor, "nextButton");
+        QVERIFY(!editor.isVisible());
+        const std::string written = ReadAll(corvane::app::MainPreviewFolder(folders) / "index.html");
+        QVERIFY(written.find("\x93\xfa\x96\x7b\x8c\xea\x82\xc5\x82\xb7<!string-end>") != std::string::npos);
     }
 
     void theLibraryListsChoosesAndDeletesTemplates() {

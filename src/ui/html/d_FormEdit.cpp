@@ -2,6 +2,7 @@
 
 #include "app/FolderHelpers.h"
 #include "app/TextHelpers.h"
+#include "charset/Conversion.h"
 #include "common/FileDialog.h"
 #include "common/LocalContentInterceptor.h"
 #include "common/MessageBox.h"
@@ -164,15 +165,16 @@ d_FormEdit::d_FormEdit(const app::Folders& folders, const std::string& templateN
         return;
     }
     m_charset = DeclaredCharset(*page);
+    const std::string lower = app::AsciiLower(m_charset);
+    if (!m_charset.empty() && lower != "utf-8" && lower != "utf8" && charset::DecodeText("", m_charset))
+        m_pageCharset = m_charset;
     m_editor.emplace(*page, std::move(files));
     showStep(0);
 }
 
 void d_FormEdit::goToStep(int index) {
-    if (!m_editor)
-        return;
-    applyStep();
-    showStep(index);
+    if (m_editor && applyStep())
+        showStep(index);
 }
 
 void d_FormEdit::writeItemPage(const html::EditorStep& step) {
@@ -214,7 +216,7 @@ void d_FormEdit::showStep(int index) {
                 pixmap.scaled(kStepPictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
     m_caption->setText(count == 0 ? tr("This template has no items to change. Done takes it as it is.")
-                                  : ToQ(step.caption));
+                                  : decoded(step.caption));
     m_stepNumber->setText(count == 0 ? QString() : tr("Step %1 of %2").arg(m_editor->index() + 1).arg(count));
     m_back->setEnabled(step.canGoBack);
     m_next->setText(step.last ? tr("&Done") : tr("&Next>>"));
@@ -235,15 +237,37 @@ void d_FormEdit::showStep(int index) {
     m_shownRuns = boxRuns();
 }
 
-void d_FormEdit::applyStep() {
+bool d_FormEdit::applyStep() {
     if (!m_editor || m_editor->count() == 0 || m_editor->step().kind != html::ItemKind::Text)
-        return;
+        return true;
     const std::vector<html::RichRun> runs = boxRuns();
     if (runs == m_shownRuns) // untouched: the page keeps the item's own markup
-        return;
-    m_editor->applyText(runs, FromQ(m_baseFont.family()));
+        return true;
+    if (m_lossy) {
+        MessageBox::warn(this, windowTitle(),
+                         tr("The text has characters that the template's character set (%1) cannot hold. "
+                            "Change them, or use a template written in UTF-8.")
+                             .arg(ToQ(m_pageCharset)));
+        return false;
+    }
+    m_editor->applyText(runs, encoded(m_baseFont.family()));
     m_shownRuns = runs;
     m_changed = true;
+    return true;
+}
+
+QString d_FormEdit::decoded(const std::string& bytes) const {
+    if (m_pageCharset.empty())
+        return ToQ(bytes);
+    return ToQ(charset::DecodeText(bytes, m_pageCharset).value_or(bytes));
+}
+
+std::string d_FormEdit::encoded(const QString& text) const {
+    if (m_pageCharset.empty())
+        return FromQ(text);
+    charset::EncodedText bytes = charset::EncodeText(FromQ(text), m_pageCharset, 0);
+    m_lossy = m_lossy || bytes.replaced > 0 || bytes.fellBack;
+    return std::move(bytes.bytes);
 }
 
 void d_FormEdit::moveBy(int delta) {
@@ -257,7 +281,8 @@ void d_FormEdit::accept() {
         moveBy(1);
         return;
     }
-    applyStep();
+    if (!applyStep())
+        return;
     html::FinishedRun run = html::FinishEditorRun(m_editor->page(), m_working, m_mainPreview);
     if (!run.done) {
         MessageBox::warn(this, windowTitle(),
@@ -270,7 +295,8 @@ void d_FormEdit::accept() {
 }
 
 void d_FormEdit::reject() {
-    applyStep();
+    if (!m_changed && m_editor && m_editor->count() > 0 && m_editor->step().kind == html::ItemKind::Text)
+        m_changed = boxRuns() != m_shownRuns;
     if (m_changed &&
         MessageBox::ask(this, windowTitle(), tr("Close the editor? The changes made in it are not kept.")) !=
             QMessageBox::Yes)
@@ -329,10 +355,10 @@ void d_FormEdit::selectPicture() {
 
 void d_FormEdit::enterUrl() {
     const html::EditorStep step = m_editor->step();
-    d_UrlSetting dialog(ToQ(step.oldValue), this);
+    d_UrlSetting dialog(decoded(step.oldValue), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const std::string entered = FromQ(dialog.url());
+    const std::string entered = encoded(dialog.url());
     const html::UrlChange change = html::ChangeToUrl(step.oldValue, entered);
     if (!change.changed)
         return;
@@ -379,7 +405,7 @@ void d_FormEdit::editStyle() {
 QTextCharFormat d_FormEdit::charFormat(const html::RichFormat& format) const {
     QTextCharFormat out;
     if (!format.face.empty())
-        out.setFontFamilies(QStringList{ToQ(format.face)});
+        out.setFontFamilies(QStringList{decoded(format.face)});
     if (format.size != html::kBaseSize) {
         const int baseTwips = m_baseFont.pointSize() * 20;
         out.setFontPointSize(std::max(1.0, html::HeightOfSize(format.size, baseTwips) / 20.0));
@@ -392,7 +418,7 @@ QTextCharFormat d_FormEdit::charFormat(const html::RichFormat& format) const {
         out.setFontItalic(true);
     if (!format.link.empty()) {
         out.setAnchor(true);
-        out.setAnchorHref(ToQ(format.link));
+        out.setAnchorHref(decoded(format.link));
         out.setFontUnderline(true);
     }
     return out;
@@ -402,7 +428,7 @@ html::RichFormat d_FormEdit::richFormat(const QTextCharFormat& format) const {
     html::RichFormat out;
     const QStringList families = format.fontFamilies().toStringList();
     if (!families.isEmpty() && families.front() != m_baseFont.family())
-        out.face = FromQ(families.front());
+        out.face = encoded(families.front());
     if (format.hasProperty(QTextFormat::FontPointSize))
         out.size = html::SizeOfHeight(qRound(format.fontPointSize() * 20), m_baseFont.pointSize() * 20);
     if (format.hasProperty(QTextFormat::ForegroundBrush) && format.foreground().style() != Qt::NoBrush)
@@ -410,11 +436,12 @@ html::RichFormat d_FormEdit::richFormat(const QTextCharFormat& format) const {
     out.bold = format.fontWeight() >= QFont::Bold;
     out.italic = format.fontItalic();
     if (format.isAnchor())
-        out.link = FromQ(format.anchorHref());
+        out.link = encoded(format.anchorHref());
     return out;
 }
 
 std::vector<html::RichRun> d_FormEdit::boxRuns() const {
+    m_lossy = false;
     std::vector<html::RichRun> runs;
     const auto append = [&runs](const std::string& text, const html::RichFormat& format) {
         if (runs.empty() || !(runs.back().format == format))
@@ -428,7 +455,7 @@ std::vector<html::RichRun> d_FormEdit::boxRuns() const {
         for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
             QString text = fragment.fragment().text();
             text.replace(QChar::LineSeparator, '\n');
-            append(FromQ(text), richFormat(fragment.fragment().charFormat()));
+            append(encoded(text), richFormat(fragment.fragment().charFormat()));
         }
     }
     return runs;
@@ -439,7 +466,7 @@ void d_FormEdit::setBoxRuns(const std::vector<html::RichRun>& runs) {
     QTextCursor cursor(m_text->document());
     for (const html::RichRun& run : runs) {
         const QTextCharFormat format = charFormat(run.format);
-        const QStringList lines = ToQ(run.text).split('\n');
+        const QStringList lines = decoded(run.text).split('\n');
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (i > 0)
                 cursor.insertBlock(QTextBlockFormat(), format);

@@ -221,6 +221,15 @@ TEST_F(FolderHelpersTest, WorkFoldersAreCreatedClearedAndCopied) {
 
     EXPECT_FALSE(CopyFolderFiles(m_root / "missing", wizard));
     EXPECT_TRUE(ListFolderFiles(m_root / "missing").empty());
+
+    // A link to a file of the folder is copied; one leading out of it is not, and that is said.
+    write(main / "b.png", "png");
+    fs::create_symlink("b.png", main / "same.png");
+    EXPECT_TRUE(CopyMainPreviewToWizard(m_folders));
+    EXPECT_EQ(read(wizard / "same.png"), "png");
+    fs::create_symlink(m_root / "outside.txt", main / "logo.gif");
+    EXPECT_FALSE(CopyMainPreviewToWizard(m_folders));
+    EXPECT_FALSE(fs::exists(wizard / "logo.gif"));
 }
 
 TEST_F(FolderHelpersTest, DeleteDataFolderDatabasesTouchesOnlyKlbFiles) {

@@ -58,3 +58,17 @@ TEST_F(EditorRunTest, APageThatCannotBeWrittenLeavesTheEarlierBodyWhole) {
     EXPECT_EQ(read(mainPreview / "index.html"), "the mail's page");
     EXPECT_TRUE(fs::exists(mainPreview / "gone.jpg"));
 }
+
+TEST_F(EditorRunTest, ABodyThatCannotBeMovedInLeavesTheEarlierBodyWhole) {
+    // A folder in the way of a new file: the new files cannot all take their place.
+    fs::create_directories(mainPreview / "photo.jpg" / "inside");
+    const auto run = FinishEditorRun("<p>finished</p>", working, mainPreview);
+    EXPECT_FALSE(run.done);
+    EXPECT_NE(run.problem.find("as it was before"), std::string::npos) << run.problem;
+    EXPECT_EQ(read(mainPreview / "index.html"), "the mail's page");
+    EXPECT_EQ(read(mainPreview / "gone.jpg"), "a picture the edit replaced");
+    EXPECT_EQ(read(working / "index.html"), "<p>finished</p>"); // the edit is not lost either
+    EXPECT_EQ(read(working / "photo.jpg"), "new picture");
+    EXPECT_FALSE(fs::exists(mainPreview.string() + ".new"));
+    EXPECT_FALSE(fs::exists(mainPreview.string() + ".old"));
+}

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 using namespace corvane::html;
 
 TEST(FormEditStepTest, ValuesOfTheItems) {
@@ -23,6 +26,14 @@ TEST(FormEditStepTest, ValuesOfTheItems) {
     EXPECT_EQ(ColourText(0xFF0000), "#FF0000");
     EXPECT_EQ(ReplaceQuotedValueAfter("<body bgcolor=\"#ff0000\">", "bgcolor=", ColourText(0x00A0FF)),
               "<body bgcolor=\"#00A0FF\">");
+
+    // Single quotes close on a single quote, a bare value at a blank or the tag's end; a frame is bounded.
+    EXPECT_EQ(ReplaceQuotedValueAfter("<img src='top.gif' width=\"200\">", "<img src=", "new.jpg"),
+              "<img src='new.jpg' width=\"200\">");
+    EXPECT_EQ(ReplaceQuotedValueAfter("<td background=paper.gif>", "background=", "b.png"),
+              "<td background=b.png>");
+    EXPECT_EQ(QuotedValueAfter("<img src=top.gif width=2>", "<img src="), "top.gif");
+    EXPECT_EQ(PictureFrame("<img src=\"a\" width=\"99999999999\" height=\"5000\">"), (FrameSize{2000, 2000}));
 
     // Content without the value: nothing to read, nothing replaced.
     EXPECT_EQ(QuotedValueAfter("<p>text</p>", "<img src="), "");
@@ -63,6 +74,9 @@ TEST(FormEditStepTest, APictureChangeKeepsTheFileListRight) {
     }
     EXPECT_EQ(PageValue("/home/u/a b.jpg"), "a b.jpg");
     EXPECT_EQ(PageValue("https://example.com/dir/p.png"), "https://example.com/dir/p.png");
+    // a typed address cannot end the attribute it is written into
+    EXPECT_EQ(PageValue("https://example.com/a \"b\"<x>'.png"),
+              "https://example.com/a%20%22b%22%3Cx%3E%27.png");
 }
 
 TEST(FormEditStepTest, UrlAndTheFilesAPageMayName) {
@@ -73,6 +87,21 @@ TEST(FormEditStepTest, UrlAndTheFilesAPageMayName) {
 
     const std::filesystem::path folder = "/tmp/work";
     EXPECT_EQ(FileInFolder(folder, "photo.jpg"), folder / "photo.jpg");
+
+    // A copied background never takes the place of a file of the folder, and its name fits in a page.
+    const std::filesystem::path pictures = std::filesystem::temp_directory_path() / "copied-picture-names";
+    std::filesystem::remove_all(pictures);
+    std::filesystem::create_directories(pictures);
+    for (const char* taken : {"paper.jpg", "paper-2.jpg", "logo"})
+        std::ofstream(pictures / taken) << "x";
+    const std::pair<const char*, const char*> names[] = {
+        {"new.png", "new.png"},       {"paper.jpg", "paper-3.jpg"},
+        {"logo", "logo-2"},           {"a b\"<c>&.gif", "a_b__c__.gif"},
+        {"冬の海.jpg", "冬の海.jpg"}, {"..", "picture"},
+    };
+    for (const auto& [chosen, copied] : names)
+        EXPECT_EQ(CopiedPictureName(pictures, chosen), copied) << chosen;
+    std::filesystem::remove_all(pictures);
     for (const char* outside : {"../photo.jpg", "a/b.jpg", "/etc/passwd", "..", ".", "", "a\\..\\b"})
         EXPECT_EQ(FileInFolder(folder, outside), std::nullopt) << outside;
 }

@@ -57,7 +57,6 @@ TEST(FormEditorTest, WalksTheStepsAndRewritesThePage) {
         "<!back=\"Paper\"><td background=\"https://example.com/paper.png\"><!back-end>"
         "<!image=\"Logo\"><img src=\"logo.png\"><!image-end></body>");
     EXPECT_EQ(editor.files(), (std::vector<std::string>{"index.html", "logo.png", "20261214090507.jpg"}));
-    EXPECT_EQ(StepPicture("/t/News", 9), std::filesystem::path("/t/News/preview/010.jpg"));
 }
 
 TEST(FormEditorTest, AnUntouchedTextKeepsItsMarkup) {
@@ -77,4 +76,17 @@ TEST(FormEditorTest, APictureShownTwiceStaysForTheOtherItem) {
     editor.show(1);
     EXPECT_EQ(editor.applyPicture("/tmp/other.jpg"), "dot.gif"); // now no item shows it
     EXPECT_EQ(editor.files(), (std::vector<std::string>{"index.html", "new.jpg", "other.jpg"}));
+
+    // Named in other ways the file stays too; a longer name that ends in the same letters does not count.
+    for (const char* other :
+         {"<td style=\"background:url(bg.gif)\">", "<img src='bg.gif'>", "<td background=bg.gif>"}) {
+        FormEditor shared(std::string("<!back=\"B\"><td background=\"bg.gif\"><!back-end>") + other,
+                          {"index.html", "bg.gif"});
+        EXPECT_EQ(shared.applyPicture("https://example.com/b.png"), std::nullopt) << other;
+    }
+    FormEditor alone("<!back=\"B\"><td background=\"bg.gif\"><!back-end><img src=\"big-bg.gif\">",
+                     {"index.html", "bg.gif"});
+    EXPECT_EQ(alone.applyPicture("https://example.com/b.png"), "bg.gif");
+    EXPECT_FALSE(FormEditor("<!image=\"A\"><img border=0><!image-end>", {}).takesPicture());
+    EXPECT_TRUE(FormEditor("<!image=\"A\"><IMG SRC=x.gif><!image-end>", {}).takesPicture());
 }

@@ -70,6 +70,12 @@ TEST(RichTextTest, HtmlToRunsAndBack) {
               "<font face=\"Meiryo\" size=\"5\" color=\"#00FF00\"><i>and italic</i></font> "
               "<a href=\"http://x.jp/\">link</a> &amp; &lt;3");
 
+    // An address with "&amp;" is read as the browser reads it, so that writing it again keeps it.
+    const std::string shop = "<a href=\"shop.cgi?id=1&amp;ref=mail\">shop</a>";
+    EXPECT_EQ(HtmlToRichText(shop)[0].format.link, "shop.cgi?id=1&ref=mail");
+    EXPECT_EQ(RichTextToHtml(HtmlToRichText(shop), "Courier"), shop);
+    EXPECT_EQ(HtmlToRichText("<font face='A&amp;B'>x</font>")[0].format.face, "A&B");
+
     EXPECT_EQ(HtmlToRichText("<font size=+2>up</font>")[0].format.size, 5);
     EXPECT_EQ(HtmlToRichText("a < b")[0].text, "a < b");
     EXPECT_EQ(HtmlToRichText("</b></font>x")[0], (RichRun{"x", {}})); // stray closes change nothing

@@ -8,6 +8,7 @@
 #include "app/FolderHelpers.h"
 #include "common/FileDialog.h"
 #include "common/MessageBox.h"
+#include "html/TemplateLibrary.h"
 #include "html/d_FormEdit.h"
 #include "html/d_HTMLTempSelect.h"
 #include "main/CCorvaneDlg.h"
@@ -305,35 +306,33 @@ private slots:
         QCOMPARE(ReadAll(corvane::app::MainPreviewFolder(window.session().folders()) / "index.html"), page);
     }
 
-    void aPageInShiftJisKeepsItsCharset() {
-        (void)MessageBox::takeShownTexts();
+    void aTemplateInShiftJisIsEditedAndKeptAsUtf8() {
         CCorvaneDlg window;
         const corvane::app::Folders& folders = window.session().folders();
-        const fs::path working = corvane::app::WizardPreviewFolder(folders);
-        corvane::app::ClearWizardPreviewFolder(folders);
-        // "日本語" in Shift_JIS
+        QTemporaryDir library;
+        QVERIFY(library.isValid());
+        // "日本語" in Shift_JIS, with the caption "本文"
         const std::string page = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
                                  "charset=Shift_JIS\"></head><body><!string=\"\x96\x7b\x95\xb6\">"
                                  "\x93\xfa\x96\x7b\x8c\xea<!string-end></body></html>";
-        std::ofstream(working / "index.html", std::ios::binary) << page;
-        corvane::ui::d_FormEdit editor(folders, "", {"index.html"}, QFont("Courier", 12));
+        std::ofstream(fs::path(library.path().toStdString()) / "index.html", std::ios::binary) << page;
+        const corvane::html::WorkingCopy copy =
+            corvane::html::PrepareWorkingFolder(folders, library.path().toStdString(), "");
+        QVERIFY(copy.complete);
+        corvane::ui::d_FormEdit editor(folders, "", copy.fileList, QFont("Courier", 12));
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
         QCOMPARE(editor.findChild<QLabel*>("caption")->text(), QString::fromUtf8("本文"));
         auto* text = editor.findChild<QTextEdit*>("richText");
         QCOMPARE(text->toPlainText(), QString::fromUtf8("日本語"));
         QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
-        TypeText(text, QString::fromUtf8("€"));
-        Click(&editor, "nextButton"); // the page's charset has no euro sign: said, and the editor stays
-        const QStringList said = MessageBox::takeShownTexts();
-        QVERIFY(!said.isEmpty() && said.back().contains("(Shift_JIS)"));
-        QVERIFY(editor.isVisible());
-        QTest::keyClick(text, Qt::Key_Backspace);
-        TypeText(text, QString::fromUtf8("です"));
+        TypeText(text, QString::fromUtf8("です €"));
         Click(&editor, "nextButton");
         QVERIFY(!editor.isVisible());
+        // UTF-8 as the mail takes it, and saying so
         const std::string written = ReadAll(corvane::app::MainPreviewFolder(folders) / "index.html");
-        QVERIFY(written.find("\x93\xfa\x96\x7b\x8c\xea\x82\xc5\x82\xb7<!string-end>") != std::string::npos);
+        QVERIFY(written.find("charset=UTF-8") != std::string::npos);
+        QVERIFY(written.find("<!string=\"本文\">日本語です €<!string-end>") != std::string::npos);
     }
 
     void theLibraryListsChoosesAndDeletesTemplates() {

@@ -79,10 +79,20 @@ bool CopyFolderFiles(const fs::path& source, const fs::path& target) {
     fs::directory_iterator it(source, ec);
     if (ec)
         return false;
+    const fs::path sourceFolder = fs::weakly_canonical(source, ec);
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         std::error_code fileError;
         if (!it->is_regular_file(fileError))
             continue;
+        // A link may stand for a file of the folder, never for one elsewhere (a shared template linking
+        // to a private file would otherwise put that file into every mail made from it).
+        if (it->is_symlink(fileError)) {
+            const fs::path real = fs::canonical(it->path(), fileError);
+            if (fileError || real.parent_path() != sourceFolder) {
+                allCopied = false;
+                continue;
+            }
+        }
         fs::copy_file(it->path(), target / it->path().filename(), fs::copy_options::overwrite_existing,
                       fileError);
         if (fileError)

@@ -29,8 +29,8 @@ void ClearWizardPreviewFolder(const Folders& folders);
 bool CopyMainPreviewToWizard(const Folders& folders);
 
 /// Copies every plain file of `source` into `target`, overwriting files of the same name. Sub-folders are
-/// not copied. Returns false when the source cannot be read or a file could not be copied (the other
-/// files are still copied).
+/// not copied, nor links to files outside `source`. Returns false when the source cannot be read or a file
+/// could not be copied or was such a link (the other files are still copied).
 bool CopyFolderFiles(const std::filesystem::path& source, const std::filesystem::path& target);
 
 /// Names (not paths) of the plain files in `folder`, in the order the file system returns them; empty when

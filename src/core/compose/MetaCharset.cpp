@@ -1,6 +1,8 @@
 #include "compose/MetaCharset.h"
 
+#include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace corvane::compose {
 
@@ -34,23 +36,24 @@ bool IsCharsetCharacter(char c) {
 
 } // namespace
 
-std::string RewriteMetaCharset(std::string html, std::string_view charset) {
+namespace {
+
+/// Where the charset value of every `<meta>` tag of `html` lies, in page order.
+std::vector<std::pair<std::size_t, std::size_t>> MetaCharsetValues(std::string_view html) {
     constexpr std::string_view MetaOpening = "<meta";
     constexpr std::string_view Attribute = "charset";
+    std::vector<std::pair<std::size_t, std::size_t>> values;
     for (std::size_t tag = FindNoCase(html, MetaOpening, 0); tag != std::string::npos;
          tag = FindNoCase(html, MetaOpening, tag + 1)) {
         const char after = tag + MetaOpening.size() < html.size() ? html[tag + MetaOpening.size()] : '>';
         if (after != ' ' && after != '\t' && after != '\r' && after != '\n' && after != '/' && after != '>')
             continue; // another tag whose name starts with "meta"
+        const std::size_t end = html.find('>', tag);
+        if (end == std::string::npos)
+            break;
         // Every "charset" inside the tag that is followed by "=" and a value (blanks and a quote allowed).
-        std::size_t at = tag;
-        for (;;) {
-            const std::size_t end = html.find('>', tag);
-            if (end == std::string::npos)
-                return html;
-            at = FindNoCase(std::string_view(html).substr(0, end), Attribute, at);
-            if (at == std::string::npos)
-                break;
+        for (std::size_t at = FindNoCase(html.substr(0, end), Attribute, tag); at != std::string::npos;
+             at = FindNoCase(html.substr(0, end), Attribute, at)) {
             std::size_t pos = at + Attribute.size();
             at = pos;
             while (pos < end && html[pos] == ' ')
@@ -63,13 +66,28 @@ std::string RewriteMetaCharset(std::string html, std::string_view charset) {
             std::size_t valueEnd = pos;
             while (valueEnd < end && IsCharsetCharacter(html[valueEnd]))
                 ++valueEnd;
-            if (valueEnd == pos)
-                continue;
-            html.replace(pos, valueEnd - pos, charset);
-            at = pos + charset.size();
+            if (valueEnd > pos)
+                values.emplace_back(pos, valueEnd);
+            at = std::max(at, valueEnd);
         }
     }
+    return values;
+}
+
+} // namespace
+
+std::string RewriteMetaCharset(std::string html, std::string_view charset) {
+    const auto values = MetaCharsetValues(html);
+    for (auto value = values.rbegin(); value != values.rend(); ++value) // from the end: positions stay right
+        html.replace(value->first, value->second - value->first, charset);
     return html;
+}
+
+std::string DeclaredCharset(std::string_view html) {
+    const auto values = MetaCharsetValues(html);
+    return values.empty()
+               ? std::string()
+               : std::string(html.substr(values.front().first, values.front().second - values.front().first));
 }
 
 } // namespace corvane::compose

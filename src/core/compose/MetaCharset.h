@@ -12,4 +12,7 @@ namespace corvane::compose {
 /// kept byte for byte.
 [[nodiscard]] std::string RewriteMetaCharset(std::string html, std::string_view charset);
 
+/// The charset the first `<meta>` tag of `html` that has one declares; empty when none does.
+[[nodiscard]] std::string DeclaredCharset(std::string_view html);
+
 } // namespace corvane::compose

@@ -12,16 +12,21 @@ namespace corvane::html {
 
 namespace {
 
-/// Where the value after `key` starts (after its opening quote) and ends (its closing quote).
+constexpr int kMaxFrame = 2000;
+
+/// Where the value after `key` starts (after its opening quote) and ends (at the same quote; a value
+/// without quotes ends at a blank or the tag's end).
 std::optional<std::pair<std::size_t, std::size_t>> ValueSpan(std::string_view content, std::string_view key) {
     const std::string lower = app::AsciiLower(content);
     const std::size_t at = lower.find(app::AsciiLower(key));
     if (at == std::string::npos)
         return std::nullopt;
     std::size_t start = at + key.size();
-    if (start < content.size() && (content[start] == '"' || content[start] == '\''))
+    const char quote =
+        start < content.size() && (content[start] == '"' || content[start] == '\'') ? content[start] : '\0';
+    if (quote)
         ++start;
-    const std::size_t end = content.find('"', start);
+    const std::size_t end = quote ? content.find(quote, start) : content.find_first_of(" \t\r\n>", start);
     if (end == std::string_view::npos)
         return std::nullopt;
     return std::pair{start, end};
@@ -36,8 +41,15 @@ std::optional<int> NumberAttribute(const std::string& lower, std::string_view na
         while (pos < lower.size() && (lower[pos] == ' ' || lower[pos] == '=' || lower[pos] == '"' ||
                                       lower[pos] == '\'' || lower[pos] == ':'))
             ++pos;
-        if (pos < lower.size() && std::isdigit(static_cast<unsigned char>(lower[pos])))
-            return std::atoi(lower.c_str() + pos);
+        if (pos < lower.size() && std::isdigit(static_cast<unsigned char>(lower[pos]))) {
+            // A frame larger than any screen is a slip in the page, not a size to draw.
+            int value = 0;
+            for (; pos < lower.size() && std::isdigit(static_cast<unsigned char>(lower[pos])) &&
+                   value <= kMaxFrame;
+                 ++pos)
+                value = value * 10 + (lower[pos] - '0');
+            return std::min(value, kMaxFrame);
+        }
     }
     return std::nullopt;
 }
@@ -89,8 +101,20 @@ bool IsWebAddress(std::string_view value) {
 }
 
 std::string PageValue(std::string_view chosen) {
-    if (IsWebAddress(chosen))
-        return std::string(chosen);
+    if (IsWebAddress(chosen)) {
+        std::string value;
+        for (const char c : chosen) {
+            if (c == '"' || c == '\'' || c == '<' || c == '>' || static_cast<unsigned char>(c) <= ' ') {
+                char escaped[4];
+                std::snprintf(escaped, sizeof escaped, "%%%02X",
+                              static_cast<unsigned>(static_cast<unsigned char>(c)));
+                value += escaped;
+            } else {
+                value += c;
+            }
+        }
+        return value;
+    }
     return std::filesystem::path(std::string(chosen)).filename().string();
 }
 
@@ -108,6 +132,23 @@ FileListChange ChangePicture(std::vector<std::string> files, const std::string& 
     }
     change.files = std::move(files);
     return change;
+}
+
+std::string CopiedPictureName(const std::filesystem::path& folder, const std::string& chosenName) {
+    std::string safe;
+    for (const char c : chosenName)
+        safe += std::string_view("\"'<>&%#?\\/").find(c) != std::string_view::npos ||
+                        static_cast<unsigned char>(c) <= ' '
+                    ? '_'
+                    : c;
+    if (safe.empty() || safe == "." || safe == "..")
+        safe = "picture";
+    const std::filesystem::path name(safe);
+    std::string candidate = safe;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(folder / candidate, ec)); ++n)
+        candidate = name.stem().string() + "-" + std::to_string(n) + name.extension().string();
+    return candidate;
 }
 
 UrlChange ChangeToUrl(const std::string& oldValue, const std::string& entered) {

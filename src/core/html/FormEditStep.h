@@ -38,7 +38,8 @@ struct FrameSize {
 
 /// True for a web address ("http:" or "https:"), which the page keeps whole.
 [[nodiscard]] bool IsWebAddress(std::string_view value);
-/// What the page is given for a chosen picture: a web address whole, a file by its name alone (the page
+/// What the page is given for a chosen picture: a web address whole (quotes, angle brackets, blanks and
+/// controls percent-encoded, so that it stays inside its attribute), a file by its name alone (the page
 /// and its files share one folder).
 [[nodiscard]] std::string PageValue(std::string_view chosen);
 
@@ -58,6 +59,13 @@ struct UrlChange {
     std::optional<std::string> deleteFile; ///< a bare file name of the working folder
 };
 [[nodiscard]] UrlChange ChangeToUrl(const std::string& oldValue, const std::string& entered);
+
+/// The name under which a background picture `chosenName` (a file name) is copied into `folder`: blanks,
+/// quotes, "<", ">", "&", "%", "#", "?" and controls become "_" so that the page can name it, and a name
+/// already taken in the folder gets "-2", "-3", ... before its extension, so that no other picture is
+/// overwritten.
+[[nodiscard]] std::string CopiedPictureName(const std::filesystem::path& folder,
+                                            const std::string& chosenName);
 
 /// The file `name` of `folder` when `name` is a bare file name; nothing for a path ("../x", "a/b"), an
 /// absolute name or "." and "..": a value read from a page never reaches outside the folder.

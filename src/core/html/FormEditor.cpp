@@ -1,5 +1,8 @@
 #include "html/FormEditor.h"
 
+#include "app/TextHelpers.h"
+
+#include <cctype>
 #include <string_view>
 
 namespace corvane::html {
@@ -17,10 +20,6 @@ std::string_view KeyOf(ItemKind kind) {
 }
 
 } // namespace
-
-std::filesystem::path StepPicture(const std::filesystem::path& templateFolder, int index) {
-    return templateFolder / "preview" / ("0" + std::to_string(index + 1) + ".jpg");
-}
 
 FormEditor::FormEditor(std::string page, std::vector<std::string> files)
     : m_page(std::move(page)), m_files(std::move(files)), m_items(FindItems(m_page)) {
@@ -87,7 +86,25 @@ std::optional<std::string> FormEditor::applyPicture(const std::string& chosen) {
 }
 
 bool FormEditor::refersTo(const std::string& value) const {
-    return !value.empty() && m_page.find('"' + value + '"') != std::string::npos;
+    if (value.empty())
+        return false;
+    // The name counts where it stands alone: not as part of a longer name ("a.gif" in "bba.gif").
+    const auto partOfName = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_' || c == '/' ||
+               static_cast<unsigned char>(c) >= 0x80;
+    };
+    for (std::size_t at = m_page.find(value); at != std::string::npos; at = m_page.find(value, at + 1)) {
+        const std::size_t end = at + value.size();
+        if ((at == 0 || !partOfName(m_page[at - 1])) && (end >= m_page.size() || !partOfName(m_page[end])))
+            return true;
+    }
+    return false;
+}
+
+bool FormEditor::takesPicture() const {
+    const HtmlTemplateItem* item = current();
+    return item && (item->kind == ItemKind::Image || item->kind == ItemKind::BackgroundImage) &&
+           app::AsciiLower(item->content).find(KeyOf(item->kind)) != std::string::npos;
 }
 
 void FormEditor::applyColour(std::uint32_t colour) {

@@ -14,9 +14,6 @@
 
 namespace corvane::html {
 
-/// The picture a template may give for step `index` (0-based): "preview/0<index + 1>.jpg" in its folder.
-[[nodiscard]] std::filesystem::path StepPicture(const std::filesystem::path& templateFolder, int index);
-
 /// What one step shows.
 struct EditorStep {
     std::string caption;
@@ -53,8 +50,12 @@ public:
     /// A text step gets `runs`; a text the user left as it was keeps the page's own markup.
     void applyText(const std::vector<RichRun>& runs, const std::string& baseFace);
 
-    /// True when some item of the page still shows the file or address `value` (as a quoted value).
+    /// True when the page still names the file or address `value` anywhere (an attribute in any quotes or
+    /// none, a style's url(...)): such a file must stay.
     [[nodiscard]] bool refersTo(const std::string& value) const;
+    /// True when the current step is a picture or background whose markup has the value to replace;
+    /// otherwise a chosen picture would change nothing in the page.
+    [[nodiscard]] bool takesPicture() const;
 
     [[nodiscard]] const std::string& page() const { return m_page; }
     [[nodiscard]] const std::vector<std::string>& files() const { return m_files; }

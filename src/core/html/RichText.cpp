@@ -83,7 +83,22 @@ std::string Reference(std::string_view html, std::size_t& at) {
     return out;
 }
 
-/// The value of attribute `name` in the tag text `tag` (quoted or not); nullopt when it has none.
+/// `value` with its character references read ("a&amp;b" is "a&b"), as a browser reads an attribute.
+std::string WithReferencesRead(std::string_view value) {
+    std::string out;
+    for (std::size_t at = 0; at < value.size();) {
+        if (value[at] == '&') {
+            out += Reference(value, at);
+        } else {
+            out += value[at];
+            ++at;
+        }
+    }
+    return out;
+}
+
+/// The value of attribute `name` in the tag text `tag` (quoted or not, references read); nullopt when it
+/// has none.
 std::optional<std::string> Attribute(std::string_view tag, std::string_view name) {
     const std::string lower = app::AsciiLower(tag);
     for (std::size_t at = lower.find(name); at != std::string::npos; at = lower.find(name, at + 1)) {
@@ -99,11 +114,11 @@ std::optional<std::string> Attribute(std::string_view tag, std::string_view name
             ++pos;
         if (pos < tag.size() && (tag[pos] == '"' || tag[pos] == '\'')) {
             const std::size_t close = tag.find(tag[pos], pos + 1);
-            return std::string(tag.substr(pos + 1, close == std::string_view::npos ? std::string_view::npos
-                                                                                   : close - pos - 1));
+            return WithReferencesRead(tag.substr(
+                pos + 1, close == std::string_view::npos ? std::string_view::npos : close - pos - 1));
         }
         const std::size_t end = tag.find_first_of(" >", pos);
-        return std::string(
+        return WithReferencesRead(
             tag.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
     }
     return std::nullopt;

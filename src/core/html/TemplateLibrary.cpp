@@ -1,8 +1,15 @@
 #include "html/TemplateLibrary.h"
 
+#include "app/AtomicFile.h"
 #include "app/FolderHelpers.h"
+#include "app/TextHelpers.h"
+#include "charset/Conversion.h"
+#include "compose/MetaCharset.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <sys/stat.h>
 #include <system_error>
 #include <utility>
@@ -175,8 +182,27 @@ WorkingCopy PrepareWorkingFolder(const app::Folders& folders, const fs::path& ch
     } else {
         result.complete = false;
     }
+    if (result.complete)
+        result.complete = ConvertPageToUtf8(working);
     result.fileList = ListTemplateFiles(working);
     return result;
+}
+
+bool ConvertPageToUtf8(const fs::path& folder) {
+    const fs::path index = folder / "index.html";
+    std::ifstream in(index, std::ios::binary);
+    if (!in)
+        return true;
+    const std::string page{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    const std::string declared = compose::DeclaredCharset(page);
+    const std::string lower = app::AsciiLower(declared);
+    if (lower.empty() || lower == "utf-8" || lower == "utf8")
+        return true;
+    const std::optional<std::string> text = charset::DecodeText(page, declared);
+    if (!text)
+        return true; // a charset nobody knows: the page is taken as it is
+    return !app::writeFileAtomically(index, compose::RewriteMetaCharset(*text, "UTF-8"));
 }
 
 } // namespace corvane::html

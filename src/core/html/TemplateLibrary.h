@@ -73,6 +73,11 @@ struct TemplateNode {
 /// in its order, except the reserved names (app::IsReservedFileName).
 [[nodiscard]] std::vector<std::string> ListTemplateFiles(const std::filesystem::path& folder);
 
+/// Makes the page "index.html" of `folder` UTF-8, as the editor and the mail take it: a page that declares
+/// another charset the converter knows is converted and its declaration changed to UTF-8. Other pages stay
+/// as they are. False when a page to convert could not be written.
+bool ConvertPageToUtf8(const std::filesystem::path& folder);
+
 /// Result of PrepareWorkingFolder.
 struct WorkingCopy {
     std::vector<std::string> fileList; ///< the new HTML file list (ListTemplateFiles of the working folder)
@@ -83,7 +88,8 @@ struct WorkingCopy {
 /// With a `chosenFolder`, the working folder is emptied first, so that files left there by a cancelled
 /// editor run never become part of this template's mail, and every file of `chosenFolder` is copied in.
 /// When both `chosenFolder` and `currentTemplate` are empty, the files of the main preview folder are
-/// copied in instead. With only `currentTemplate` set nothing is copied (`complete` is false).
+/// copied in instead. With only `currentTemplate` set nothing is copied (`complete` is false). The page
+/// is made UTF-8 (ConvertPageToUtf8).
 [[nodiscard]] WorkingCopy PrepareWorkingFolder(const app::Folders& folders,
                                                const std::filesystem::path& chosenFolder,
                                                std::string_view currentTemplate);

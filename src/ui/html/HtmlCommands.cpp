@@ -1,5 +1,6 @@
 #include "html/HtmlCommands.h"
 
+#include "app/FolderHelpers.h"
 #include "common/MessageBox.h"
 #include "common/UiText.h"
 #include "html/TemplateLibrary.h"
@@ -34,7 +35,8 @@ void HtmlCommands::selectTemplate() {
 void HtmlCommands::editTemplate() {
     if (!m_session.mail().HasHtmlBody())
         return;
-    if (!m_session.prepareHtmlEdit()) {
+    if (!m_session.prepareHtmlEdit() ||
+        !html::ConvertPageToUtf8(app::WizardPreviewFolder(m_session.folders()))) {
         MessageBox::warn(m_window, tr("Edit HTML Template"),
                          tr("The files of the HTML mail could not all be copied for editing."));
         return;

@@ -2,7 +2,6 @@
 
 #include "app/FolderHelpers.h"
 #include "app/TextHelpers.h"
-#include "charset/Conversion.h"
 #include "common/FileDialog.h"
 #include "common/LocalContentInterceptor.h"
 #include "common/MessageBox.h"
@@ -13,6 +12,7 @@
 #include "html/d_GraphicEdit.h"
 #include "html/d_TextStyle.h"
 #include "html/d_UrlSetting.h"
+#include "mail/ProjectFile.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -38,26 +38,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr QSize kStepPictureSize(240, 180);
-
-std::optional<std::string> ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return text.str();
-}
-
-/// The charset a page declares in its head, so that the item page shown alone reads the same.
-std::string DeclaredCharset(const std::string& page) {
-    static const QRegularExpression charset(R"(charset\s*=\s*["']?([A-Za-z0-9._:-]+))",
-                                            QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match =
-        charset.match(QString::fromLatin1(page.data(), qMin<qsizetype>(page.size(), 4096)));
-    return match.hasMatch() ? match.captured(1).toStdString() : std::string();
-}
 
 bool IsPictureFile(const QString& path) {
     static const QRegularExpression suffix(R"(\.(jpe?g|bmp|gif|png)$)",
@@ -159,22 +139,22 @@ d_FormEdit::d_FormEdit(const app::Folders& folders, const std::string& templateN
     connect(m_next, &QPushButton::clicked, this, &d_FormEdit::accept);
     connect(cancel, &QPushButton::clicked, this, &d_FormEdit::reject);
 
-    const std::optional<std::string> page = ReadFile(m_working / "index.html");
+    std::string why;
+    const std::optional<std::string> page = mail::ReadWholeFile(m_working / "index.html", &why);
     if (!page) {
-        m_problem = tr("The template page could not be read:\n%1").arg(PathToQ(m_working / "index.html"));
+        m_problem = tr("The template page could not be read:\n%1\n%2")
+                        .arg(PathToQ(m_working / "index.html"), QString::fromStdString(why));
         return;
     }
-    m_charset = DeclaredCharset(*page);
-    const std::string lower = app::AsciiLower(m_charset);
-    if (!m_charset.empty() && lower != "utf-8" && lower != "utf8" && charset::DecodeText("", m_charset))
-        m_pageCharset = m_charset;
     m_editor.emplace(*page, std::move(files));
     showStep(0);
 }
 
 void d_FormEdit::goToStep(int index) {
-    if (m_editor && applyStep())
-        showStep(index);
+    if (!m_editor)
+        return;
+    applyStep();
+    showStep(index);
 }
 
 void d_FormEdit::writeItemPage(const html::EditorStep& step) {
@@ -182,8 +162,7 @@ void d_FormEdit::writeItemPage(const html::EditorStep& step) {
     std::error_code ignored;
     fs::remove(itemPage, ignored);
     std::ofstream out(itemPage, std::ios::binary | std::ios::trunc);
-    if (!m_charset.empty())
-        out << "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" << m_charset << "\">\n";
+    out << "<meta charset=\"utf-8\">\n"; // the page is UTF-8, and so is the item taken out of it
     out << step.content;
     // A background item is an opening tag alone, which shows nothing by itself: an area below it shows
     // the colour or the picture that the item gives.
@@ -207,7 +186,8 @@ void d_FormEdit::showStep(int index) {
     m_editor->show(std::clamp(index, 0, std::max(0, count - 1)));
     const html::EditorStep step = m_editor->step();
     writeItemPage(step);
-    const fs::path picture = html::StepPicture(m_templateFolder, m_editor->index());
+    const fs::path picture =
+        html::StepPicturePath(m_templateFolder, static_cast<std::size_t>(m_editor->index()));
     std::error_code ec;
     if (!m_templateFolder.empty() && fs::is_regular_file(picture, ec)) {
         const QPixmap pixmap(PathToQ(picture));
@@ -216,16 +196,16 @@ void d_FormEdit::showStep(int index) {
                 pixmap.scaled(kStepPictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
     m_caption->setText(count == 0 ? tr("This template has no items to change. Done takes it as it is.")
-                                  : decoded(step.caption));
+                                  : ToQ(step.caption));
     m_stepNumber->setText(count == 0 ? QString() : tr("Step %1 of %2").arg(m_editor->index() + 1).arg(count));
     m_back->setEnabled(step.canGoBack);
-    m_next->setText(step.last ? tr("&Done") : tr("&Next>>"));
-    const bool picture_step =
-        count > 0 && (step.kind == html::ItemKind::Image || step.kind == html::ItemKind::BackgroundImage);
+    m_next->setText(step.last || count == 0 ? tr("&Done") : tr("&Next>>"));
+    const bool picture_step = count > 0 && m_editor->takesPicture();
     const bool text_step = count > 0 && step.kind == html::ItemKind::Text;
     m_select->setEnabled(picture_step);
     m_url->setEnabled(picture_step);
-    m_style->setEnabled(count > 0 && !picture_step);
+    m_style->setEnabled(count > 0 &&
+                        (step.kind == html::ItemKind::Text || step.kind == html::ItemKind::BackgroundColour));
     m_text->setEnabled(text_step);
     if (text_step) {
         setBoxRuns(step.text);
@@ -237,37 +217,15 @@ void d_FormEdit::showStep(int index) {
     m_shownRuns = boxRuns();
 }
 
-bool d_FormEdit::applyStep() {
+void d_FormEdit::applyStep() {
     if (!m_editor || m_editor->count() == 0 || m_editor->step().kind != html::ItemKind::Text)
-        return true;
+        return;
     const std::vector<html::RichRun> runs = boxRuns();
     if (runs == m_shownRuns) // untouched: the page keeps the item's own markup
-        return true;
-    if (m_lossy) {
-        MessageBox::warn(this, windowTitle(),
-                         tr("The text has characters that the template's character set (%1) cannot hold. "
-                            "Change them, or use a template written in UTF-8.")
-                             .arg(ToQ(m_pageCharset)));
-        return false;
-    }
-    m_editor->applyText(runs, encoded(m_baseFont.family()));
+        return;
+    m_editor->applyText(runs, FromQ(m_baseFont.family()));
     m_shownRuns = runs;
     m_changed = true;
-    return true;
-}
-
-QString d_FormEdit::decoded(const std::string& bytes) const {
-    if (m_pageCharset.empty())
-        return ToQ(bytes);
-    return ToQ(charset::DecodeText(bytes, m_pageCharset).value_or(bytes));
-}
-
-std::string d_FormEdit::encoded(const QString& text) const {
-    if (m_pageCharset.empty())
-        return FromQ(text);
-    charset::EncodedText bytes = charset::EncodeText(FromQ(text), m_pageCharset, 0);
-    m_lossy = m_lossy || bytes.replaced > 0 || bytes.fellBack;
-    return std::move(bytes.bytes);
 }
 
 void d_FormEdit::moveBy(int delta) {
@@ -281,8 +239,7 @@ void d_FormEdit::accept() {
         moveBy(1);
         return;
     }
-    if (!applyStep())
-        return;
+    applyStep();
     html::FinishedRun run = html::FinishEditorRun(m_editor->page(), m_working, m_mainPreview);
     if (!run.done) {
         MessageBox::warn(this, windowTitle(),
@@ -330,12 +287,14 @@ void d_FormEdit::selectPicture() {
     }
     fs::path placed;
     if (step.kind == html::ItemKind::BackgroundImage) {
-        // A background is taken as it is, under its own name.
+        // A background is taken as it is, under its own name made safe, never over another file.
         const fs::path source = PathFromQ(chosen);
-        placed = m_working / source.filename();
         std::error_code ec;
-        if (!fs::equivalent(source, placed, ec))
-            fs::copy_file(source, placed, fs::copy_options::overwrite_existing, ec);
+        placed = source.parent_path() == m_working
+                     ? source
+                     : m_working / html::CopiedPictureName(m_working, source.filename().string());
+        if (placed != source)
+            fs::copy_file(source, placed, ec);
         if (ec) {
             MessageBox::warn(this, windowTitle(),
                              tr("The picture could not be copied:\n%1\n%2")
@@ -355,10 +314,10 @@ void d_FormEdit::selectPicture() {
 
 void d_FormEdit::enterUrl() {
     const html::EditorStep step = m_editor->step();
-    d_UrlSetting dialog(decoded(step.oldValue), this);
+    d_UrlSetting dialog(ToQ(step.oldValue), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const std::string entered = encoded(dialog.url());
+    const std::string entered = FromQ(dialog.url());
     const html::UrlChange change = html::ChangeToUrl(step.oldValue, entered);
     if (!change.changed)
         return;
@@ -405,7 +364,7 @@ void d_FormEdit::editStyle() {
 QTextCharFormat d_FormEdit::charFormat(const html::RichFormat& format) const {
     QTextCharFormat out;
     if (!format.face.empty())
-        out.setFontFamilies(QStringList{decoded(format.face)});
+        out.setFontFamilies(QStringList{ToQ(format.face)});
     if (format.size != html::kBaseSize) {
         const int baseTwips = m_baseFont.pointSize() * 20;
         out.setFontPointSize(std::max(1.0, html::HeightOfSize(format.size, baseTwips) / 20.0));
@@ -418,7 +377,7 @@ QTextCharFormat d_FormEdit::charFormat(const html::RichFormat& format) const {
         out.setFontItalic(true);
     if (!format.link.empty()) {
         out.setAnchor(true);
-        out.setAnchorHref(decoded(format.link));
+        out.setAnchorHref(ToQ(format.link));
         out.setFontUnderline(true);
     }
     return out;
@@ -428,7 +387,7 @@ html::RichFormat d_FormEdit::richFormat(const QTextCharFormat& format) const {
     html::RichFormat out;
     const QStringList families = format.fontFamilies().toStringList();
     if (!families.isEmpty() && families.front() != m_baseFont.family())
-        out.face = encoded(families.front());
+        out.face = FromQ(families.front());
     if (format.hasProperty(QTextFormat::FontPointSize))
         out.size = html::SizeOfHeight(qRound(format.fontPointSize() * 20), m_baseFont.pointSize() * 20);
     if (format.hasProperty(QTextFormat::ForegroundBrush) && format.foreground().style() != Qt::NoBrush)
@@ -436,12 +395,11 @@ html::RichFormat d_FormEdit::richFormat(const QTextCharFormat& format) const {
     out.bold = format.fontWeight() >= QFont::Bold;
     out.italic = format.fontItalic();
     if (format.isAnchor())
-        out.link = encoded(format.anchorHref());
+        out.link = FromQ(format.anchorHref());
     return out;
 }
 
 std::vector<html::RichRun> d_FormEdit::boxRuns() const {
-    m_lossy = false;
     std::vector<html::RichRun> runs;
     const auto append = [&runs](const std::string& text, const html::RichFormat& format) {
         if (runs.empty() || !(runs.back().format == format))
@@ -455,7 +413,7 @@ std::vector<html::RichRun> d_FormEdit::boxRuns() const {
         for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
             QString text = fragment.fragment().text();
             text.replace(QChar::LineSeparator, '\n');
-            append(encoded(text), richFormat(fragment.fragment().charFormat()));
+            append(FromQ(text), richFormat(fragment.fragment().charFormat()));
         }
     }
     return runs;
@@ -466,7 +424,7 @@ void d_FormEdit::setBoxRuns(const std::vector<html::RichRun>& runs) {
     QTextCursor cursor(m_text->document());
     for (const html::RichRun& run : runs) {
         const QTextCharFormat format = charFormat(run.format);
-        const QStringList lines = decoded(run.text).split('\n');
+        const QStringList lines = ToQ(run.text).split('\n');
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (i > 0)
                 cursor.insertBlock(QTextBlockFormat(), format);

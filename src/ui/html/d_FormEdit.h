@@ -39,7 +39,7 @@ public:
     /// Goes to step `index` as Next>> and Go Back do (for the tour).
     void goToStep(int index);
 
-    /// The text box's content as styled runs in the page's bytes, and the reverse (also for tests).
+    /// The text box's content as styled runs, and the reverse (also for tests).
     [[nodiscard]] std::vector<html::RichRun> boxRuns() const;
     void setBoxRuns(const std::vector<html::RichRun>& runs);
 
@@ -49,9 +49,8 @@ public slots:
 
 private:
     void showStep(int index);
-    /// Takes the text box into the page; false (the user told) when it holds characters the page's
-    /// charset cannot.
-    bool applyStep();
+    /// Takes the text box into the page.
+    void applyStep();
     void moveBy(int delta);
     void selectPicture();
     void enterUrl();
@@ -60,18 +59,12 @@ private:
     void writeItemPage(const html::EditorStep& step);
     [[nodiscard]] QTextCharFormat charFormat(const html::RichFormat& format) const;
     [[nodiscard]] html::RichFormat richFormat(const QTextCharFormat& format) const;
-    /// Page bytes to text and back: the page keeps the charset it declares.
-    [[nodiscard]] QString decoded(const std::string& bytes) const;
-    [[nodiscard]] std::string encoded(const QString& text) const;
 
     std::filesystem::path m_working;
     std::filesystem::path m_mainPreview;
     std::filesystem::path m_templateFolder;
     QFont m_baseFont;
     std::optional<html::FormEditor> m_editor;
-    std::string m_charset;        ///< the page's declared charset, given to the item page
-    std::string m_pageCharset;    ///< the same when texts need converting; empty: UTF-8
-    mutable bool m_lossy = false; ///< a text was converted with characters the page's charset lacks
     std::vector<html::RichRun> m_shownRuns;
     std::vector<std::string> m_files;
     QString m_problem;

@@ -6,10 +6,8 @@
 #include "common/UiText.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -74,7 +72,9 @@ d_HTMLTempSelect::d_HTMLTempSelect(fs::path library, const std::string& currentT
     layout->addWidget(m_splitter);
 
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &d_HTMLTempSelect::showSelected);
-    connect(m_tree, &QTreeWidget::itemActivated, this, [this] {
+    // A double click chooses; Enter reaches the default button "Next >>" (a single-click activation
+    // desktop setting must not choose on the first click).
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (m_next->isEnabled())
             accept();
     });

@@ -26,6 +26,9 @@ d_TextStyle::d_TextStyle(const html::RichFormat& format, bool colourOnly, QWidge
     m_face->addItem(tr("None"), QString()); // the text box's own face
     for (const QString& family : QFontDatabase::families())
         m_face->addItem(family, family);
+    // A face this machine lacks stays the text's face unless the user picks another.
+    if (!format.face.empty() && m_face->findData(ToQ(format.face)) < 0)
+        m_face->addItem(ToQ(format.face), ToQ(format.face));
     m_face->setCurrentIndex(std::max(0, m_face->findData(ToQ(format.face))));
     m_size = new QComboBox(this);
     m_size->setObjectName("fontSize");
@@ -76,7 +79,9 @@ d_TextStyle::d_TextStyle(const html::RichFormat& format, bool colourOnly, QWidge
     form->addRow(tr("&Font:"), m_face);
     form->addRow(tr("&Size:"), m_size);
     form->addRow(tr("Style:"), styles);
-    form->addRow(tr("&Color:"), colours);
+    auto* colourLabel = new QLabel(tr("&Color:"), this);
+    colourLabel->setBuddy(m_swatch);
+    form->addRow(colourLabel, colours);
     form->addRow(tr("&Link:"), m_link);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

@@ -12,6 +12,8 @@ PACKAGES=(
   firebird3.0-server-core libfbclient2 firebird-dev firebird3.0-utils
   # mail, text and file formats
   libgmime-3.0-dev libcurl4-openssl-dev libssl-dev zlib1g-dev libfreexl-dev libzip-dev libpugixml-dev
+  # mail: the content type of each attachment, from the shared MIME database (read through GIO)
+  shared-mime-info
   # user interface
   qt6-base-dev qt6-webengine-dev qt6-svg-dev libgl-dev
   # user interface: Japanese, Chinese and Korean text in every field

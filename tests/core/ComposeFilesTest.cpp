@@ -3,6 +3,7 @@
 #include "app/TextHelpers.h"
 #include "compose/AttachmentFiles.h"
 #include "compose/ComposeError.h"
+#include "compose/MimeParts.h"
 
 #include <fcntl.h>
 #include <stdexcept>
@@ -148,7 +149,7 @@ TEST_F(ComposeFilesTest, EntriesWithoutExtensionAttachEveryFileOfThatName) {
     input.useFileExtensions = false;
     MailFacts mail = InspectMail(compose(input), root);
     EXPECT_EQ(AttachedNames(mail), (std::vector<std::string>{"report.pdf", "report.txt"}));
-    EXPECT_EQ(mail["tree"], "multipart/mixed[text/plain,application/octet-stream,application/octet-stream]");
+    EXPECT_EQ(mail["tree"], "multipart/mixed[text/plain,application/pdf,text/plain]");
 }
 
 TEST_F(ComposeFilesTest, AllocatedListKeepsThePathsOfTheRecordsFiles) {
@@ -267,4 +268,38 @@ TEST_F(ComposeFilesTest, AnEditedPageIsReadAgainEvenWhenItLooksOld) {
     std::vector<MailFacts> facts = InspectMails({before, compose(input, &run)}, root);
     EXPECT_NE(facts[0]["part0.text"].find("Hello"), std::string::npos) << facts[0]["part0.text"];
     EXPECT_NE(facts[1]["part0.text"].find("Edited page"), std::string::npos) << facts[1]["part0.text"];
+}
+
+TEST_F(ComposeFilesTest, AttachmentsCarryTheTypeOfTheirContent) {
+    struct Row {
+        const char* name;
+        std::string bytes;
+        const char* type;
+        const char* charset;
+    };
+    const std::string zip("PK\x03\x04", 4);
+    const Row rows[] = {
+        {"notes.txt", "plain words\n", "text/plain", ""},
+        {"list.csv", "name,city\nJürgen,Köln\n", "text/csv", "UTF-8"},
+        {"sjis.txt", "\x93\xfa\x96\x7b\n", "text/plain", ""}, // not UTF-8: the reader guesses
+        {"report.pdf", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n", "application/pdf", ""},
+        {"photo.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "image/png", ""},
+        {"letter.docx", zip + std::string(60, '\0'),
+         "application/vnd.openxmlformats-officedocument.wordprocessingml.document", ""},
+        {"blob.unknownext", std::string("\x01\x02\x03\xff\xfe", 5), "application/octet-stream", ""},
+    };
+    std::vector<std::string> paths;
+    for (const Row& row : rows) {
+        paths.push_back((files / row.name).string());
+        write(files / row.name, row.bytes);
+        const std::string expected = std::string(row.type) + (*row.charset ? "; charset=UTF-8" : "");
+        EXPECT_EQ(compose::ContentTypeOf(paths.back()), expected) << row.name;
+    }
+    compose::ComposeCache cache;
+    MailFacts mail = InspectMail(compose::BuildMessage(plainWith(paths), cache).serialize(cache), root);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const std::string part = "part" + std::to_string(i + 1) + ".";
+        EXPECT_EQ(mail[part + "type"], rows[i].type) << rows[i].name;
+        EXPECT_EQ(mail[part + "charset"], rows[i].charset) << rows[i].name;
+    }
 }

@@ -80,11 +80,9 @@ TEST_F(ComposeNamesTest, PicturesWithAnyNameShowInEveryLayoutAndCharset) {
          "png]"},
         {"HtmlPlainAndAttachmentsLatin2", 12, true, true, true,
          "multipart/mixed[multipart/related[multipart/alternative[text/plain,text/html],image/png,image/png,"
-         "image/png,image/png],application/octet-stream,application/octet-stream,application/octet-stream,"
-         "application/octet-stream]"},
+         "image/png,image/png],image/png,image/png,image/png,image/png]"},
         {"PlainAndAttachmentsShiftJis", 0, true, false, true,
-         "multipart/mixed[text/plain,application/octet-stream,application/octet-stream,"
-         "application/octet-stream,application/octet-stream]"},
+         "multipart/mixed[text/plain,image/png,image/png,image/png,image/png]"},
     };
     std::vector<std::string> mails;
     for (const Row& row : rows)

@@ -48,12 +48,12 @@ TEST_F(ComposeLayoutTest, EveryLayoutParsesBackWithItsPartsIntact) {
         "multipart/related[multipart/alternative[text/plain,text/html],image/png,image/gif]";
     const std::vector<std::string> trees = {
         "text/plain",
-        "multipart/mixed[text/plain,application/octet-stream]",
+        "multipart/mixed[text/plain,application/pdf]",
         related,
         relatedAlternative,
-        "multipart/mixed[" + relatedAlternative + ",application/octet-stream]",
-        "multipart/mixed[application/octet-stream]",
-        "multipart/mixed[multipart/related[text/html],application/octet-stream]",
+        "multipart/mixed[" + relatedAlternative + ",application/pdf]",
+        "multipart/mixed[application/pdf]",
+        "multipart/mixed[multipart/related[text/html],application/pdf]",
     };
     const Row rows[] = {
         {"PlainOnly", true, false, false, false, trees[0].c_str(), ""},
@@ -101,7 +101,7 @@ TEST_F(ComposeLayoutTest, EveryLayoutParsesBackWithItsPartsIntact) {
         for (int part = 0; part < std::stoi(mail["parts"]); ++part) {
             const std::string key = "part" + std::to_string(part) + ".";
             const std::string type = mail[key + "type"];
-            if (type == "application/octet-stream" || type.starts_with("image/")) {
+            if (type == "application/pdf" || type.starts_with("image/")) {
                 const std::string name = mail[key + "filename"];
                 ASSERT_EQ(fileHashes.count(name), 1u) << name;
                 EXPECT_EQ(mail[key + "sha256"], fileHashes.at(name)) << name;

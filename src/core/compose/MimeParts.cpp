@@ -1,10 +1,18 @@
 #include "compose/MimeParts.h"
 
 #include "app/TextHelpers.h"
+#include "charset/Utf8Text.h"
+
+#include <gio/gio.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
 #include <random>
 #include <utility>
 
@@ -120,12 +128,73 @@ std::string SafeParameterValue(std::string_view name) {
     return safe;
 }
 
+std::string ContentTypeOf(const std::string& path) {
+    // One run types the same attachment for every message: the answer is kept while the file is unchanged.
+    struct Known {
+        std::filesystem::file_time_type time;
+        std::uintmax_t size = 0;
+        std::string type;
+    };
+    static std::mutex mutex;
+    static std::map<std::string, Known> known;
+    std::error_code ec;
+    const auto time = std::filesystem::last_write_time(path, ec);
+    const std::uintmax_t size = ec ? 0 : std::filesystem::file_size(path, ec);
+    {
+        const std::lock_guard lock(mutex);
+        if (const auto found = known.find(path);
+            !ec && found != known.end() && found->second.time == time && found->second.size == size)
+            return found->second.type;
+    }
+    std::string head;
+    {
+        std::ifstream in(path, std::ios::binary);
+        head.resize(4096);
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    }
+    const std::string name(FileNameOf(path));
+    gboolean uncertain = FALSE;
+    gchar* guessed = g_content_type_guess(name.c_str(), reinterpret_cast<const guchar*>(head.data()),
+                                          head.size(), &uncertain);
+    gchar* mime = guessed != nullptr ? g_content_type_get_mime_type(guessed) : nullptr;
+    std::string type = mime != nullptr && std::string_view(mime).find('/') != std::string_view::npos
+                           ? mime
+                           : "application/octet-stream";
+    g_free(mime);
+    g_free(guessed);
+    if (type.rfind("text/", 0) == 0) {
+        // The charset only a whole text shows: a text read in full that is UTF-8 beyond ASCII says so.
+        std::ifstream in(path, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const bool ascii = std::all_of(text.begin(), text.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (!ascii && charset::IsValidUtf8(text))
+            type += "; charset=UTF-8";
+    }
+    if (!ec) {
+        const std::lock_guard lock(mutex);
+        known[path] = Known{time, size, type};
+    }
+    return type;
+}
+
 GObjectPtr<GMimePart> NewFilePart(std::string_view path, bool inlinePart, std::string_view contentId) {
     EnsureGMimeStarted();
     const std::string_view imageType = inlinePart ? ImageSubtypeOf(FileNameOf(path)) : std::string_view();
-    GObjectPtr<GMimePart> part(imageType.empty()
-                                   ? g_mime_part_new_with_type("application", "octet-stream")
-                                   : g_mime_part_new_with_type("image", std::string(imageType).c_str()));
+    GObjectPtr<GMimePart> part;
+    if (imageType.empty()) {
+        const std::string type = ContentTypeOf(std::string(path));
+        const std::size_t slash = type.find('/');
+        const std::size_t parameters = type.find(';');
+        part = GObjectPtr<GMimePart>(g_mime_part_new_with_type(
+            type.substr(0, slash).c_str(),
+            type.substr(slash + 1, parameters - std::min(parameters, slash + 1)).c_str()));
+        if (parameters != std::string::npos)
+            g_mime_object_set_content_type_parameter(part.object(), "charset", "UTF-8");
+    } else {
+        part = GObjectPtr<GMimePart>(g_mime_part_new_with_type("image", std::string(imageType).c_str()));
+    }
     g_mime_object_set_disposition(part.object(), inlinePart ? "inline" : "attachment");
     if (!contentId.empty())
         g_mime_object_set_content_id(part.object(), std::string(contentId).c_str());

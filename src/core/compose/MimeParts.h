@@ -31,9 +31,15 @@ namespace corvane::compose {
 /// A part for the file at `path` named after the file (RFC 2231 and UTF-8 for a name beyond ASCII; control
 /// characters of the name written as "_"), disposition "inline" or "attachment", with Content-ID
 /// `contentId` unless empty, base64. An inline picture has its image type (ImageSubtypeOf), anything else
-/// is application/octet-stream. Its content is set when the message is written.
+/// the type of ContentTypeOf. Its content is set when the message is written.
 [[nodiscard]] GObjectPtr<GMimePart> NewFilePart(std::string_view path, bool inlinePart,
                                                 std::string_view contentId = {});
+
+/// The content type of an attachment: the type that the shared MIME database gives for the file's name and
+/// first bytes ("text/csv", "application/pdf", ...), "application/octet-stream" when it knows none; a text
+/// type of a file in UTF-8 beyond ASCII gets "; charset=UTF-8" (a text in any other charset is left for
+/// the reader to guess). A file that cannot be read is typed by its name alone.
+[[nodiscard]] std::string ContentTypeOf(const std::string& path);
 
 /// The image/ subtype of a picture by the extension of `fileName` in any letter case: "png", "jpeg" (jpg,
 /// jpeg, jpe), "gif", "webp", "svg+xml" (svg), "bmp"; empty for any other.

@@ -105,3 +105,28 @@ TEST(FormEditStepTest, UrlAndTheFilesAPageMayName) {
     for (const char* outside : {"../photo.jpg", "a/b.jpg", "/etc/passwd", "..", ".", "", "a\\..\\b"})
         EXPECT_EQ(FileInFolder(folder, outside), std::nullopt) << outside;
 }
+
+TEST(FormEditStepTest, TheColoursAroundAnItem) {
+    struct Row {
+        const char* name;
+        std::string page;
+        Backdrop expected;
+    };
+    const Row rows[] = {
+        {"a dark cell with white text",
+         "<body bgcolor=\"#ffffff\"><table><tr><td bgcolor=\"#3D2C6B\" style=\"color:#FFFFFF;\">|",
+         {0x3D2C6B, 0xFFFFFF}},
+        {"a closed cell does not count",
+         "<body bgcolor=\"#eeeeee\"><td bgcolor=\"#000000\">x</td><td>|",
+         {0xEEEEEE, std::nullopt}},
+        {"styles, short colours and names",
+         "<div style=\"background:#123\"><p style=\"background-color: white\"><font color=\"black\">|",
+         {0xFFFFFF, 0x000000}},
+        {"the body's text colour, markers skipped",
+         "<body text=\"#00ff00\"><!string=\"x\">|",
+         {std::nullopt, 0x00FF00}},
+        {"nothing set", "<p><img src=\"a.gif\"><br>|", {}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(BackdropAt(row.page, row.page.find('|')), row.expected) << row.name;
+}

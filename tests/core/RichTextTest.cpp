@@ -39,9 +39,9 @@ TEST(RichTextTest, RunsToHtml) {
          {{"Big", big}, {" small", {}}},
          "<font face=\"Meiryo\" size=\"5\">Big</font> small"},
         {"the base face writes no face", {{"x", baseFace}}, "x"},
-        {"a link inside italics, its address escaped",
+        {"a link around italics, its address escaped",
          {{"here", linked}},
-         "<i><a href=\"https://example.com/?a=1&amp;b=2\">here</a></i>"},
+         "<a href=\"https://example.com/?a=1&amp;b=2\"><i>here</i></a>"},
         {"typed markup stays text", {{"a <b> & c", {}}}, "a &lt;b&gt; &amp; c"},
         {"runs of one format join", {{"a", Bold()}, {"b", Bold()}}, "<b>ab</b>"},
         {"empty", {}, ""},
@@ -69,6 +69,14 @@ TEST(RichTextTest, HtmlToRunsAndBack) {
               "Dear <b>[[Name]]</b>,<br><font face=\"Meiryo\" size=\"5\" color=\"#00FF00\">green </font>"
               "<font face=\"Meiryo\" size=\"5\" color=\"#00FF00\"><i>and italic</i></font> "
               "<a href=\"http://x.jp/\">link</a> &amp; &lt;3");
+
+    // A coloured link keeps its colour: the link goes around the font, as in the shipped button.
+    const std::string button = "<a href=\"https://www.example.com/\"><font color=\"#FFFFFF\"><b>See what is "
+                               "new</b></font></a>";
+    std::vector<RichRun> retyped = HtmlToRichText(button);
+    retyped[0].text = "Shop now";
+    EXPECT_EQ(RichTextToHtml(retyped, "Courier"),
+              "<a href=\"https://www.example.com/\"><font color=\"#FFFFFF\"><b>Shop now</b></font></a>");
 
     // An address with "&amp;" is read as the browser reads it, so that writing it again keeps it.
     const std::string shop = "<a href=\"shop.cgi?id=1&amp;ref=mail\">shop</a>";

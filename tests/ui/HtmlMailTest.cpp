@@ -154,7 +154,7 @@ private slots:
             QVERIFY(editor->findChild<QPushButton*>("urlButton")->isEnabled());
             WhenShown("d_UrlSetting", [](QWidget* dialog) {
                 auto* url = dialog->findChild<QLineEdit*>("url");
-                QCOMPARE(url->text(), QString("hero.jpg"));
+                QVERIFY(url->text().isEmpty()); // a file of the template is no web address to start from
                 url->setText("https://example.com/paper.jpg");
                 QTest::keyClick(url, Qt::Key_Return);
             });
@@ -199,8 +199,8 @@ private slots:
         const std::string page = ReadAll(preview / "index.html");
         QVERIFY(page.find("background=\"https://example.com/paper.jpg\"") != std::string::npos);
         QVERIFY(
-            page.find("<font size=\"4\" color=\"#F3EAFB\"><b><a href=\"https://example.com/news\">Faster, "
-                      "simpler and ready for you today.</a></b></font><!string-end>") != std::string::npos);
+            page.find("<a href=\"https://example.com/news\"><font size=\"4\" color=\"#F3EAFB\"><b>Faster, "
+                      "simpler and ready for you today.</b></font></a><!string-end>") != std::string::npos);
         QVERIFY(page.find("<b>ANNOUNCING") != std::string::npos); // the rest keeps its style
         const QRegularExpression fitted("<img src=\"(\\d{14}\\.jpg)\" width=\"536\" height=\"220\"");
         const QRegularExpressionMatch match = fitted.match(QString::fromStdString(page));
@@ -280,6 +280,8 @@ private slots:
             QTest::keyClicks(text, "Hello & welcome");
             QTest::keyClick(text, Qt::Key_Return);
             QTest::keyClicks(text, "second line");
+            QTest::keyClick(text, Qt::Key_N, Qt::AltModifier); // no button has Alt+N here: nothing typed
+            QCOMPARE(text->toPlainText(), QString("Hello & welcome\nsecond line"));
             Click(editor, "nextButton"); // "Done"
             typed = !editor->isVisible();
         });

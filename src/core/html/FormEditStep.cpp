@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace corvane::html {
 
@@ -87,6 +90,100 @@ std::optional<std::uint32_t> BackgroundColour(std::string_view content) {
     if (*rest != '\0')
         return std::nullopt;
     return static_cast<std::uint32_t>(colour);
+}
+
+namespace {
+
+/// A colour written "#RRGGBB", "#RGB", "white" or "black" at the start of `value`.
+std::optional<std::uint32_t> ColourValue(std::string_view value) {
+    while (!value.empty() && (value.front() == ' ' || value.front() == '"' || value.front() == '\''))
+        value.remove_prefix(1);
+    if (value.starts_with("white"))
+        return 0xFFFFFFu;
+    if (value.starts_with("black"))
+        return 0x000000u;
+    if (value.empty() || value.front() != '#')
+        return std::nullopt;
+    std::size_t digits = 1;
+    while (digits < value.size() && digits <= 7 && std::isxdigit(static_cast<unsigned char>(value[digits])))
+        ++digits;
+    const std::string hex(value.substr(1, digits - 1));
+    if (hex.size() == 6)
+        return static_cast<std::uint32_t>(std::strtoul(hex.c_str(), nullptr, 16));
+    if (hex.size() == 3) {
+        const std::string wide{hex[0], hex[0], hex[1], hex[1], hex[2], hex[2]};
+        return static_cast<std::uint32_t>(std::strtoul(wide.c_str(), nullptr, 16));
+    }
+    return std::nullopt;
+}
+
+/// The colour after `key` in the lower-case tag `tag` (an attribute "key=" or a style "key:"), where
+/// `key` starts a word.
+std::optional<std::uint32_t> ColourAfter(const std::string& tag, std::string_view key) {
+    for (std::size_t at = tag.find(key); at != std::string::npos; at = tag.find(key, at + 1)) {
+        const char before = at > 0 ? tag[at - 1] : ' ';
+        if (std::isalnum(static_cast<unsigned char>(before)) || before == '-')
+            continue; // "background-color" is no "color"
+        std::size_t pos = at + key.size();
+        while (pos < tag.size() && tag[pos] == ' ')
+            ++pos;
+        if (pos < tag.size() && (tag[pos] == '=' || tag[pos] == ':'))
+            if (auto colour = ColourValue(std::string_view(tag).substr(pos + 1)))
+                return colour;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Backdrop BackdropAt(std::string_view page, std::size_t at) {
+    struct Open {
+        std::string name;
+        Backdrop colours;
+    };
+    std::vector<Open> open;
+    static constexpr std::string_view Empty[] = {"img",  "br",  "meta", "hr",  "input",
+                                                 "link", "col", "base", "area"};
+    for (std::size_t pos = page.find('<'); pos != std::string_view::npos && pos < at;
+         pos = page.find('<', pos + 1)) {
+        const std::size_t end = page.find('>', pos);
+        if (end == std::string_view::npos || end >= at)
+            break;
+        const std::string tag = app::AsciiLower(page.substr(pos + 1, end - pos - 1));
+        if (tag.empty() || tag[0] == '!' || tag[0] == '?')
+            continue; // comments (the editor's markers among them), doctype
+        const bool closing = tag[0] == '/';
+        const std::string name =
+            tag.substr(closing ? 1 : 0, tag.find_first_of(" \t\r\n/", closing ? 1 : 0) - (closing ? 1 : 0));
+        if (closing) {
+            for (auto it = open.rbegin(); it != open.rend(); ++it)
+                if (it->name == name) {
+                    open.erase(std::next(it).base(), open.end());
+                    break;
+                }
+            continue;
+        }
+        if (tag.back() == '/' || std::find(std::begin(Empty), std::end(Empty), name) != std::end(Empty))
+            continue;
+        Open element{name, {}};
+        element.colours.background = ColourAfter(tag, "bgcolor");
+        if (!element.colours.background)
+            element.colours.background = ColourAfter(tag, "background-color");
+        if (!element.colours.background)
+            element.colours.background = ColourAfter(tag, "background");
+        element.colours.text = ColourAfter(tag, "color");
+        if (!element.colours.text && name == "body")
+            element.colours.text = ColourAfter(tag, "text");
+        open.push_back(std::move(element));
+    }
+    Backdrop backdrop;
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        if (!backdrop.background)
+            backdrop.background = it->colours.background;
+        if (!backdrop.text)
+            backdrop.text = it->colours.text;
+    }
+    return backdrop;
 }
 
 std::string ColourText(std::uint32_t colour) {

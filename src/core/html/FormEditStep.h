@@ -33,6 +33,17 @@ struct FrameSize {
 
 /// The colour of a background-colour item: "#RRGGBB" after "bgcolor="; nothing for another value.
 [[nodiscard]] std::optional<std::uint32_t> BackgroundColour(std::string_view content);
+/// The colours a text at byte `at` of `page` is shown in: the background and the text colour of the
+/// innermost element around it that sets them (a "bgcolor" or "text" attribute, a font's "color", a style's
+/// "background-color", "background" or "color" in #RRGGBB or #RGB, or "white"/"black"); nothing where no
+/// element sets one. The editor shows an item on these, so that a white text on a dark box stays visible.
+struct Backdrop {
+    std::optional<std::uint32_t> background;
+    std::optional<std::uint32_t> text;
+    bool operator==(const Backdrop&) const = default;
+};
+[[nodiscard]] Backdrop BackdropAt(std::string_view page, std::size_t at);
+
 /// "#" and six upper-case hexadecimal digits.
 [[nodiscard]] std::string ColourText(std::uint32_t colour);
 

@@ -101,6 +101,11 @@ bool FormEditor::refersTo(const std::string& value) const {
     return false;
 }
 
+Backdrop FormEditor::backdrop() const {
+    const HtmlTemplateItem* item = current();
+    return item ? BackdropAt(m_page, item->start) : Backdrop{};
+}
+
 bool FormEditor::takesPicture() const {
     const HtmlTemplateItem* item = current();
     return item && (item->kind == ItemKind::Image || item->kind == ItemKind::BackgroundImage) &&

@@ -56,6 +56,8 @@ public:
     /// True when the current step is a picture or background whose markup has the value to replace;
     /// otherwise a chosen picture would change nothing in the page.
     [[nodiscard]] bool takesPicture() const;
+    /// The colours the current item is shown on in the page (BackdropAt its start).
+    [[nodiscard]] Backdrop backdrop() const;
 
     [[nodiscard]] const std::string& page() const { return m_page; }
     [[nodiscard]] const std::vector<std::string>& files() const { return m_files; }

@@ -16,7 +16,8 @@ std::string HexColor(std::uint32_t color) {
     return text;
 }
 
-/// The tags that open `format`, and the ones that close them again, innermost first.
+/// The tags that open `format`, and the ones that close them again, innermost first. A link is the
+/// outermost, so that a colour set on its text shows instead of the reader's link colour.
 std::pair<std::string, std::string> Tags(const RichFormat& format, const std::string& baseFace) {
     std::string attributes;
     if (!format.face.empty() && format.face != baseFace)
@@ -26,6 +27,10 @@ std::pair<std::string, std::string> Tags(const RichFormat& format, const std::st
     if (format.color)
         attributes += " color=\"#" + HexColor(*format.color) + "\"";
     std::string open, close;
+    if (!format.link.empty()) {
+        open += "<a href=\"" + app::EscapeHtml(format.link) + "\">";
+        close = "</a>";
+    }
     if (!attributes.empty()) {
         open += "<font" + attributes + ">";
         close = "</font>" + close;
@@ -37,10 +42,6 @@ std::pair<std::string, std::string> Tags(const RichFormat& format, const std::st
     if (format.italic) {
         open += "<i>";
         close = "</i>" + close;
-    }
-    if (!format.link.empty()) {
-        open += "<a href=\"" + app::EscapeHtml(format.link) + "\">";
-        close = "</a>" + close;
     }
     return {open, close};
 }

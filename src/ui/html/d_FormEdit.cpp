@@ -17,12 +17,14 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -82,6 +84,8 @@ d_FormEdit::d_FormEdit(const app::Folders& folders, const std::string& templateN
     m_stepPicture->setFixedSize(kStepPictureSize);
     m_stepPicture->setAlignment(Qt::AlignCenter);
     m_stepPicture->setFrameShape(QFrame::StyledPanel);
+    m_stepPicture->setWordWrap(true);
+    m_stepPicture->setText(tr("The template has no picture of this step."));
 
     const auto button = [this](const QString& text, const char* name) {
         auto* b = new QPushButton(text, this);
@@ -105,6 +109,12 @@ d_FormEdit::d_FormEdit(const app::Folders& folders, const std::string& templateN
     m_text->setTabChangesFocus(true);
     m_text->document()->setDefaultFont(m_baseFont);
     m_text->setMinimumHeight(120);
+    m_text->installEventFilter(this);
+    m_typing = new QTimer(this);
+    m_typing->setSingleShot(true);
+    m_typing->setInterval(400);
+    connect(m_typing, &QTimer::timeout, this, &d_FormEdit::showTypedText);
+    connect(m_text, &QTextEdit::textChanged, m_typing, qOverload<>(&QTimer::start));
 
     auto* side = new QVBoxLayout;
     side->addWidget(m_stepPicture);
@@ -163,6 +173,16 @@ void d_FormEdit::writeItemPage(const html::EditorStep& step) {
     fs::remove(itemPage, ignored);
     std::ofstream out(itemPage, std::ios::binary | std::ios::trunc);
     out << "<meta charset=\"utf-8\">\n"; // the page is UTF-8, and so is the item taken out of it
+    // The item alone on the colours it has in the page: a white text of a dark box stays visible.
+    const html::Backdrop backdrop = m_editor->backdrop();
+    if (backdrop.background || backdrop.text) {
+        out << "<style>body{";
+        if (backdrop.background)
+            out << "background-color:" << html::ColourText(*backdrop.background) << ";";
+        if (backdrop.text)
+            out << "color:" << html::ColourText(*backdrop.text) << ";";
+        out << "}</style>\n";
+    }
     out << step.content;
     // A background item is an opening tag alone, which shows nothing by itself: an area below it shows
     // the colour or the picture that the item gives.
@@ -207,6 +227,14 @@ void d_FormEdit::showStep(int index) {
     m_style->setEnabled(count > 0 &&
                         (step.kind == html::ItemKind::Text || step.kind == html::ItemKind::BackgroundColour));
     m_text->setEnabled(text_step);
+    QPalette colours = palette();
+    if (const html::Backdrop backdrop = m_editor->backdrop(); text_step) {
+        if (backdrop.background)
+            colours.setColor(QPalette::Base, QColor::fromRgb(*backdrop.background));
+        if (backdrop.text)
+            colours.setColor(QPalette::Text, QColor::fromRgb(*backdrop.text));
+    }
+    m_text->setPalette(colours);
     if (text_step) {
         setBoxRuns(step.text);
         m_text->setFocus();
@@ -215,6 +243,27 @@ void d_FormEdit::showStep(int index) {
         m_next->setFocus();
     }
     m_shownRuns = boxRuns();
+    m_typing->stop();
+}
+
+void d_FormEdit::showTypedText() {
+    if (!m_editor || m_editor->count() == 0 || m_editor->step().kind != html::ItemKind::Text)
+        return;
+    html::EditorStep step = m_editor->step();
+    const std::vector<html::RichRun> runs = boxRuns();
+    if (runs != m_shownRuns)
+        step.content = html::RichTextToHtml(runs, FromQ(m_baseFont.family()));
+    writeItemPage(step);
+}
+
+bool d_FormEdit::eventFilter(QObject* watched, QEvent* event) {
+    // Alt with a letter is a button's key: where no button has it, the letter must not land in the text.
+    if (watched == m_text && event->type() == QEvent::KeyPress) {
+        const auto modifiers = static_cast<QKeyEvent*>(event)->modifiers();
+        if ((modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void d_FormEdit::applyStep() {
@@ -314,10 +363,16 @@ void d_FormEdit::selectPicture() {
 
 void d_FormEdit::enterUrl() {
     const html::EditorStep step = m_editor->step();
-    d_UrlSetting dialog(ToQ(step.oldValue), this);
+    d_UrlSetting dialog(html::IsWebAddress(step.oldValue) ? ToQ(step.oldValue) : QString(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const std::string entered = FromQ(dialog.url());
+    if (!entered.empty() && !html::IsWebAddress(entered)) {
+        MessageBox::warn(this, windowTitle(),
+                         tr("A picture on the web is named by an address that starts with http:// or "
+                            "https://. A picture of this computer is chosen with Select."));
+        return;
+    }
     const html::UrlChange change = html::ChangeToUrl(step.oldValue, entered);
     if (!change.changed)
         return;
@@ -344,20 +399,19 @@ void d_FormEdit::editStyle() {
     if (step.kind != html::ItemKind::Text)
         return;
     QTextCursor cursor = m_text->textCursor();
-    QTextCharFormat current = m_text->currentCharFormat();
-    if (cursor.hasSelection()) {
-        QTextCursor first(m_text->document());
-        first.setPosition(cursor.selectionStart() + 1);
-        current = first.charFormat();
+    if (!cursor.hasSelection()) {
+        MessageBox::inform(this, windowTitle(),
+                           tr("Select the text to style first, then choose Text/Color Settings."));
+        m_text->setFocus();
+        return;
     }
+    QTextCursor first(m_text->document());
+    first.setPosition(cursor.selectionStart() + 1);
+    const QTextCharFormat current = first.charFormat();
     d_TextStyle dialog(richFormat(current), false, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QTextCharFormat chosen = charFormat(dialog.format());
-    if (cursor.hasSelection())
-        cursor.setCharFormat(chosen);
-    else
-        m_text->setCurrentCharFormat(chosen);
+    cursor.setCharFormat(charFormat(dialog.format()));
     m_text->setFocus();
 }
 

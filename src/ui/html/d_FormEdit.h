@@ -18,6 +18,7 @@ class QLabel;
 class QPushButton;
 class QTextCharFormat;
 class QTextEdit;
+class QTimer;
 class QWebEngineView;
 
 namespace corvane::ui {
@@ -47,6 +48,9 @@ public slots:
     void accept() override;
     void reject() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showStep(int index);
     /// Takes the text box into the page.
@@ -57,6 +61,8 @@ private:
     void editStyle();
     void deleteFromWorkingFolder(const std::optional<std::string>& name);
     void writeItemPage(const html::EditorStep& step);
+    /// The item page again with the text box as it stands (while the user types).
+    void showTypedText();
     [[nodiscard]] QTextCharFormat charFormat(const html::RichFormat& format) const;
     [[nodiscard]] html::RichFormat richFormat(const QTextCharFormat& format) const;
 
@@ -80,6 +86,7 @@ private:
     QTextEdit* m_text;
     QPushButton* m_back;
     QPushButton* m_next;
+    QTimer* m_typing; ///< shows the typed text a moment after the last key
 };
 
 } // namespace corvane::ui

@@ -7,6 +7,7 @@
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,6 +25,34 @@ GraphicCanvas::GraphicCanvas(const QImage& picture, html::FrameSize frame, QWidg
     setAccessibleName(tr("Picture"));
     setFixedSize(frame.width, frame.height);
     setCursor(Qt::OpenHandCursor);
+    setFocusPolicy(Qt::StrongFocus); // the arrow keys move the picture, + and - zoom it
+    setToolTip(tr("Drag the picture, or move it with the arrow keys (Shift: 10 pixels); + and - zoom."));
+}
+
+void GraphicCanvas::keyPressEvent(QKeyEvent* event) {
+    const int step = event->modifiers() & Qt::ShiftModifier ? 10 : 1;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        setView(html::Dragged(m_view, -step, 0));
+        break;
+    case Qt::Key_Right:
+        setView(html::Dragged(m_view, step, 0));
+        break;
+    case Qt::Key_Up:
+        setView(html::Dragged(m_view, 0, -step));
+        break;
+    case Qt::Key_Down:
+        setView(html::Dragged(m_view, 0, step));
+        break;
+    case Qt::Key_Plus:
+        setView(html::Magnify(m_view));
+        break;
+    case Qt::Key_Minus:
+        setView(html::Shrink(m_view));
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void GraphicCanvas::setView(const html::GraphicView& view) {

@@ -25,7 +25,8 @@ d_TextStyle::d_TextStyle(const html::RichFormat& format, bool colourOnly, QWidge
     m_face->setAccessibleName(tr("Font"));
     m_face->addItem(tr("None"), QString()); // the text box's own face
     for (const QString& family : QFontDatabase::families())
-        m_face->addItem(family, family);
+        if (!family.contains('[')) // "Family [foundry]" repeats a family another foundry also makes
+            m_face->addItem(family, family);
     // A face this machine lacks stays the text's face unless the user picks another.
     if (!format.face.empty() && m_face->findData(ToQ(format.face)) < 0)
         m_face->addItem(ToQ(format.face), ToQ(format.face));

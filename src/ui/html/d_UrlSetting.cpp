@@ -16,7 +16,7 @@ d_UrlSetting::d_UrlSetting(const QString& current, QWidget* parent) : QDialog(pa
     m_url = new QLineEdit(current, this);
     m_url->setObjectName("url");
     m_url->setAccessibleName(tr("URL"));
-    auto* label = new QLabel(tr("&URL:"), this);
+    auto* label = new QLabel(tr("&Web address of the picture (http:// or https://):"), this);
     label->setBuddy(m_url);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);

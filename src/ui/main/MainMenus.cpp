@@ -59,7 +59,7 @@ void MainMenus::buildFileMenu(QMenu* menu) {
     menu->addSeparator();
     add(menu, "actionSend", tr("Sen&d..."));
     add(menu, "actionPreview", tr("Pre&view..."));
-    add(menu, "actionOpenLogFile", tr("Open &Log File"));
+    add(menu, "actionOpenLogFile", tr("Open Log F&ile"));
     menu->addSeparator();
     add(menu, "actionSelectTemplate", tr("Select Te&mplate..."));
     add(menu, "actionSaveAsTemplate", tr("Save As Tem&plate..."));

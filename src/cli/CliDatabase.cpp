@@ -114,6 +114,7 @@ bool CliDatabase::openForChange(const fs::path& file, std::string& error) {
             auto opened = mail::OpenMailFile(file, m_codePage, m_htmlFolder.path(), *m_data);
             if (opened.ok && m_data->Ready()) {
                 m_project = std::move(opened.document);
+                m_codePage = opened.textCodePage; // saved back as it was written
                 m_file = file;
                 return true;
             }

@@ -136,7 +136,8 @@ struct OpenProject {
     CliDatabase database;
     const settings::Settings& settings;
     db::TDbData* data;
-    int charsetRow = 0;
+    int charsetRow = 0;          ///< the charset the mail goes out in
+    int textCodePage = 0;        ///< the code page the project's texts were read with, and are saved back in
     app::OwnedFolder tempFolder; ///< removed with the object; found and removed later when we are killed
     fs::path htmlFolder;
     mail::MailDocument document;
@@ -155,14 +156,17 @@ bool openProject(CliContext& ctx, const fs::path& path, const std::string& chars
     project.tempFolder = app::OwnedFolder::create(app::folders().temp, "cli");
     project.htmlFolder = project.tempFolder.path() / "html";
     fs::create_directories(project.htmlFolder);
-    auto opened = mail::OpenMailFile(path, transmit::CodePageOfRow(project.charsetRow), project.htmlFolder,
-                                     *project.data);
+    // The texts are read in the charset they were written in (the file records it; an older file was
+    // written in the setting's); --charset only says how they go out.
+    auto opened = mail::OpenMailFile(path, transmit::CodePageOfRow(project.settings.encode),
+                                     project.htmlFolder, *project.data);
     if (!opened.ok) {
         ctx.err << "corvane-cli: " << path.string() << ": " << opened.message
                 << (opened.detail.empty() ? "" : " (" + opened.detail + ")") << "\n";
         return false;
     }
     project.document = std::move(opened.document);
+    project.textCodePage = opened.textCodePage;
     return true;
 }
 
@@ -330,8 +334,8 @@ int runSendCommand(CliContext& ctx, const std::vector<std::string>& args) {
         ctx.err << line << "\n";
     bool saved = true;
     if (parsed.has("--save")) {
-        auto written = mail::SaveMailFile(path, project.document, transmit::CodePageOfRow(project.charsetRow),
-                                          project.htmlFolder, *project.data);
+        auto written = mail::SaveMailFile(path, project.document, project.textCodePage, project.htmlFolder,
+                                          *project.data);
         if (!written.ok) {
             command.warn("the results of this run could not be saved into " + path.string() + " (" +
                          written.message + "); the file is left as it was.");

@@ -3,6 +3,7 @@
 // unsent records sends nothing; recipients that cannot be read send nothing at all.
 #include "CliRunner.h"
 #include "DamagedDatabase.h"
+#include "MailInspector.h"
 #include "SmtpTestServer.h"
 #include "mailbox/EncodedWords.h"
 
@@ -384,6 +385,21 @@ TEST_F(CliSendTest, CharactersTheSetCannotHoldStopTheRunUnlessLossyIsGiven) {
     EXPECT_EQ(cli("send " + file("UTF-8.kly") + " --charset UTF-8").status, 0) << errors();
     ASSERT_EQ(server.events("mail").size(), 6u);
     EXPECT_EQ(SubjectOf(server.events("mail")[3].data), "Cześć 山田 1");
+
+    // A project written in Shift_JIS and sent in UTF-8 is converted, not read as if it were UTF-8.
+    ASSERT_EQ(cli("project create " + file("sjis.kly") +
+                  " --sender-address me@example.com --sender-name '山田 太郎' --recipient '[[Mail Address]]'"
+                  " --subject '日本語のお知らせ [[Name]]' --db " +
+                  file("r.klb") + " --charset Shift_JIS")
+                  .status,
+              0)
+        << errors();
+    EXPECT_EQ(cli("send " + file("sjis.kly") + " --charset UTF-8").status, 0) << errors();
+    ASSERT_EQ(server.events("mail").size(), 9u);
+    corvane::test::MailFacts sent = corvane::test::InspectMail(server.events("mail")[6].data, root);
+    EXPECT_EQ(sent["subject"], "日本語のお知らせ 山田 1");
+    EXPECT_EQ(sent["from.names"], "山田 太郎");
+    EXPECT_EQ(sent["part0.charset"], "UTF-8");
 }
 
 TEST_F(CliSendTest, UnsubscribeLinksAndSigningAreSetUpWithTheSettingsCommand) {

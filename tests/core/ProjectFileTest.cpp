@@ -128,7 +128,8 @@ std::string handBuiltProject(const std::string& databaseBlock) {
         .field("pop.example.com", 256)
         .field("362616", 256)
         .field("me", 256);
-    b.zeros(340).be16(1).be16(1).be16(2025).be16(12).be16(31).be16(10).be16(0).be16(0).be16(1);
+    b.raw("CPG1").be32(1252).zeros(332); // the code page of the texts, where an older writer left zeros
+    b.be16(1).be16(1).be16(2025).be16(12).be16(31).be16(10).be16(0).be16(0).be16(1);
     b.raw("win").be32(2).field("/tmp/a.pdf", 256).field("/tmp/b.txt", 256);
     b.field("Offer", 256).be32(2);
     std::string packed(IndexHtml.size(), '\0');
@@ -265,16 +266,56 @@ TEST_F(ProjectFileTest, MailWithoutHtmlBodyStoresNoFiles) {
     EXPECT_EQ(bytes.substr(htmlBlock + 260, 4), "DBYH");
 }
 
-TEST_F(ProjectFileTest, ReadsTheMailTextsWithTheCodePageSelectedAtReading) {
+TEST_F(ProjectFileTest, TextsComeBackAsWrittenWhateverCodePageReadsThem) {
+    // Written in one code page and read where another is selected, the texts stay what they were; a code
+    // page that lacks a character stores the texts in UTF-8 instead of "?".
+    struct Row {
+        const char* name;
+        int writtenWith;
+        std::string text;
+        int stored;
+    };
+    const Row rows[] = {
+        {"Japanese in Shift_JIS", 932, "\u65e5\u672c\u8a9e\uff71", 932},
+        {"Latin-1 letters", 1252, "Gr\u00fc\u00dfe \u00a5", 1252},
+        {"Cyrillic", 1251, "\u041f\u0440\u0438\u0432\u0435\u0442", 1251},
+        {"Romanian s and t with comma below, lacking in 1250", 1250, "\u0219i \u021b", 65001},
+        {"an emoji, lacking in GB18030's code page", 936, "\u4f60\u597d \U0001F600", 65001},
+        {"a Greek final sigma, lacking in 932", 932, "\u03bb\u03cc\u03b3\u03bf\u03c2", 65001},
+        {"UTF-8", 65001, "\u00fc \u65e5 \U0001F600", 65001},
+    };
+    for (const Row& row : rows) {
+        MailDocument doc;
+        doc.senderName = row.text;
+        doc.subject = "Re: " + row.text;
+        doc.textBody = row.text + "\r\n";
+        const std::string bytes = encode(doc, row.writtenWith);
+        for (const int readWith : {932, 1252, 1250, 65001}) {
+            auto parsed = mail::ParseMailFile(bytes, readWith);
+            ASSERT_TRUE(parsed) << row.name;
+            EXPECT_EQ(parsed->document.senderName, doc.senderName) << row.name << " read with " << readWith;
+            EXPECT_EQ(parsed->document.subject, doc.subject) << row.name << " read with " << readWith;
+            EXPECT_EQ(parsed->document.textBody, doc.textBody) << row.name << " read with " << readWith;
+            EXPECT_EQ(parsed->textCodePage, row.stored) << row.name;
+        }
+    }
+}
+
+TEST_F(ProjectFileTest, AFileWithoutItsCodePageIsReadWithTheOneSelected) {
     MailDocument doc;
-    doc.senderName = "\u00a5en";  // 0xA5 in windows-1252
-    doc.subject = "\u65e5\u672c"; // Japanese, two bytes each in code page 932
-    auto parsed = mail::ParseMailFile(encode(doc, 1252), 1250);
+    doc.senderName = "\u00a5en"; // 0xA5 in windows-1252
+    std::string bytes = encode(doc, 1252);
+    const size_t record = 16 + doc.senderName.size() - 1 + 1280; // "¥" is one byte in the file
+    ASSERT_EQ(bytes.substr(record, 4), "CPG1");
+    bytes.replace(record, 8, std::string(8, '\0')); // as an older writer left it
+    auto parsed = mail::ParseMailFile(bytes, 1250);
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->document.senderName, "\u0104en"); // 0xA5 is A with ogonek in windows-1250
-    parsed = mail::ParseMailFile(encode(doc, 932), 932);
+    EXPECT_EQ(parsed->textCodePage, 1250);
+    bytes.replace(record, 8, std::string("CPG1\0\0\x30\x39", 8)); // 12345: no code page; the same rule
+    parsed = mail::ParseMailFile(bytes, 1250);
     ASSERT_TRUE(parsed);
-    EXPECT_EQ(parsed->document.subject, doc.subject);
+    EXPECT_EQ(parsed->document.senderName, "\u0104en");
 }
 
 TEST_F(ProjectFileTest, RefusesTextsThatDoNotFitTheirFields) {

@@ -6,6 +6,9 @@ namespace corvane::mail {
 
 namespace {
 
+constexpr std::string_view TextCodePageMark = "CPG1";
+constexpr int Utf8CodePage = 65001;
+
 void checkLength(std::string_view what, size_t size, std::uint64_t max) {
     if (size > max)
         throw MailFileTooLongError(std::string(what) + " is too long to be saved: " + std::to_string(size) +
@@ -27,6 +30,31 @@ HeaderTexts EncodeHeaderTexts(const MailDocument& document, int codePage, std::u
     checkLength("The recipient", t.recipient.size(), 0xFFFF);
     checkLength("The text body", t.body.size(), maxBody);
     return t;
+}
+
+int TextCodePageFor(const MailDocument& document, int codePage) {
+    for (const std::string* text : {&document.senderName, &document.subject, &document.textBody})
+        if (charset::ThroughCodePage(*text, codePage) != *text)
+            return Utf8CodePage;
+    return codePage;
+}
+
+void WriteTextCodePage(ByteWriter& out, int textCodePage, size_t size) {
+    out.bytes(TextCodePageMark);
+    out.u32be(static_cast<std::uint32_t>(textCodePage));
+    out.zeros(size - TextCodePageMark.size() - 4);
+}
+
+std::optional<int> RecordedTextCodePage(std::string_view bytes) {
+    if (bytes.size() < TextCodePageMark.size() + 4 ||
+        bytes.substr(0, TextCodePageMark.size()) != TextCodePageMark)
+        return std::nullopt;
+    ByteCursor in(bytes.substr(TextCodePageMark.size()));
+    const std::uint32_t codePage = in.u32be("the text code page");
+    if (codePage == 0 || codePage > 0xFFFF ||
+        charset::IconvNameOfCodePage(static_cast<int>(codePage)).empty())
+        return std::nullopt;
+    return static_cast<int>(codePage);
 }
 
 void CheckFieldText(std::string_view what, std::string_view text, size_t fieldSize) {

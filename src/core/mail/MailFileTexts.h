@@ -7,6 +7,7 @@
 #include "mail/MailDocument.h"
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -43,6 +44,17 @@ void WriteHeaderTexts(ByteWriter& out, const HeaderTexts& texts);
 
 /// Reads the five texts of the given lengths into `document`, converting name, subject and body from
 /// `codePage`; the body ends at its first NUL byte. Throws MailFileFormatError.
+/// The code page the mail code page texts (sender name, subject, body) of `document` are stored in:
+/// `codePage` when it holds every character of them, else UTF-8 (65001).
+[[nodiscard]] int TextCodePageFor(const MailDocument& document, int codePage);
+
+/// Writes `size` bytes that record `textCodePage` ("CPG1", the code page 32-bit big-endian, zeros).
+void WriteTextCodePage(ByteWriter& out, int textCodePage, size_t size);
+
+/// The code page recorded at the start of `bytes` by WriteTextCodePage; nothing when none (an older file)
+/// or when it names no code page the converter knows.
+[[nodiscard]] std::optional<int> RecordedTextCodePage(std::string_view bytes);
+
 void ReadHeaderTexts(ByteCursor& in, const std::uint64_t (&lengths)[5], int codePage, MailDocument& document);
 
 } // namespace corvane::mail

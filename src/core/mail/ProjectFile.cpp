@@ -200,6 +200,7 @@ MailFileOpenResult OpenMailFile(const fs::path& path, int codePage, const fs::pa
         parsed->document.htmlFileList = app::ListFolderFiles(htmlFolder);
     }
     result.kind = parsed->kind;
+    result.textCodePage = parsed->textCodePage;
     result.document = std::move(parsed->document);
     result.captions = std::move(parsed->captions);
     result.ok = true;

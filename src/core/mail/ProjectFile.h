@@ -40,6 +40,8 @@ struct ParsedMailFile {
     std::vector<HtmlFileData> htmlFiles;                 ///< kind 4, in file order
     std::optional<std::array<std::string, 24>> captions; ///< kind 7: the 24 field captions
     std::optional<size_t> databaseOffset; ///< kind 4 with a database: where its block ("DBYH"/"DBYF") starts
+    /// The code page the texts were read with: the one the file records, else the one the reader gave.
+    int textCodePage = 0;
 };
 
 /// The outcome of a read or write.
@@ -54,10 +56,12 @@ struct MailFileOpenResult : MailFileResult {
     MailFileKind kind = MailFileKind::Project;
     MailDocument document;                               ///< the mail read; take it over on success
     std::optional<std::array<std::string, 24>> captions; ///< kind 7: already applied to the database
+    int textCodePage = 0; ///< the code page the texts were read with (ParsedMailFile::textCodePage)
 };
 
 /// Parses `bytes` as a mail file of kind 1, 4 or 7. Texts of the mail code page (sender name, subject,
-/// body) are read with `codePage`. Touches nothing outside; nullopt with `why` set for anything the
+/// body) are read with the code page a project file records for them (EncodeMailFile), else with
+/// `codePage`. Touches nothing outside; nullopt with `why` set for anything the
 /// format does not allow (unknown kind, a length past the end, an HTML file name with a folder part, an
 /// HTML file name or attachment path with a control character, data that does not decompress, ...).
 [[nodiscard]] std::optional<ParsedMailFile> ParseMailFile(std::string_view bytes, int codePage,
@@ -67,10 +71,12 @@ struct MailFileOpenResult : MailFileResult {
 using DatabaseBlockWriter = std::function<bool(std::ostream&)>;
 
 /// The bytes of a project file (kind 4) for `document`: texts converted to `codePage` where the format
-/// says so, the HTML files from `htmlFolder` (only when the mail has an HTML body), the database block
-/// from `writeDatabase`. False with `error` set when a text does not fit its field (nothing is cut), an
-/// HTML file cannot be read or the database block fails; `writeDatabase` is called only after every
-/// other check passed.
+/// says so, or to UTF-8 (code page 65001) when `codePage` lacks a character of them, so that no character
+/// is lost; the code page used is recorded in the server block's unused bytes (offset 1280: "CPG1" and the
+/// code page, 32-bit big-endian), where an older reader sees only bytes it skips. The HTML files from
+/// `htmlFolder` (only when the mail has an HTML body), the database block from `writeDatabase`. False with
+/// `error` set when a text does not fit its field (nothing is cut), an HTML file cannot be read or the
+/// database block fails; `writeDatabase` is called only after every other check passed.
 bool EncodeMailFile(const MailDocument& document, int codePage, const std::filesystem::path& htmlFolder,
                     const DatabaseBlockWriter& writeDatabase, std::string& bytes, std::string& error);
 

@@ -15,6 +15,7 @@ namespace {
 
 constexpr size_t ServerBlockSize = 1638;
 constexpr size_t OldServerBlockSize = 6740;
+constexpr size_t TextCodePageOffset = 1280; ///< in the server block: the code page of the texts
 constexpr size_t FileHeadSize = 269;
 constexpr size_t FieldSize = 256;
 // Deflate cannot shrink data by more than about 1032 to 1: a larger claimed size is a forged length.
@@ -91,9 +92,26 @@ void readHtmlBlock(ByteCursor& in, ParsedMailFile& out) {
     }
 }
 
+/// The code page a project records for its texts in the server block, which lies after them.
+std::optional<int> RecordedProjectCodePage(ByteCursor ahead) {
+    try {
+        ahead.skip(4, "the header");
+        std::uint64_t length = 0;
+        for (int i = 0; i < 4; ++i)
+            length += ahead.u16be("the header");
+        length += ahead.u32be("the header");
+        ahead.skip(length, "the texts");
+        const std::string_view block = ahead.bytes(ServerBlockSize, "the server and timer block");
+        return RecordedTextCodePage(block.substr(TextCodePageOffset));
+    } catch (const std::exception&) {
+        return std::nullopt; // the reading proper says what is wrong
+    }
+}
+
 void parseProject(ByteCursor& in, int codePage, ParsedMailFile& out) {
     MailDocument& d = out.document;
-    readHeader(in, true, codePage, d);
+    out.textCodePage = RecordedProjectCodePage(in).value_or(codePage);
+    readHeader(in, true, out.textCodePage, d);
 
     std::string_view block = in.bytes(ServerBlockSize, "the server and timer block");
     d.projectServer.smtpServer = field(block, 256);
@@ -133,6 +151,7 @@ void parseProject(ByteCursor& in, int codePage, ParsedMailFile& out) {
 }
 
 void parseTemplateLayout(ByteCursor& in, int codePage, ParsedMailFile& out) {
+    out.textCodePage = codePage;
     MailDocument& d = out.document;
     readHeader(in, false, codePage, d);
     std::string_view block = in.bytes(OldServerBlockSize, "the server block");

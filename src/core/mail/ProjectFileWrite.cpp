@@ -102,7 +102,8 @@ std::string Visible(std::string_view name) {
 bool EncodeMailFile(const MailDocument& d, int codePage, const fs::path& htmlFolder,
                     const DatabaseBlockWriter& writeDatabase, std::string& bytes, std::string& error) {
     try {
-        HeaderTexts texts = EncodeHeaderTexts(d, codePage, 0xFFFFFFFFu);
+        const int textCodePage = TextCodePageFor(d, codePage);
+        HeaderTexts texts = EncodeHeaderTexts(d, textCodePage, 0xFFFFFFFFu);
         const ProjectServerSettings& server = d.projectServer;
         CheckFieldText("The project's SMTP server", server.smtpServer, FieldSize);
         CheckFieldText("The project's POP3 server", server.popServer, FieldSize);
@@ -158,7 +159,7 @@ bool EncodeMailFile(const MailDocument& d, int codePage, const fs::path& htmlFol
         out.field(server.popServer, FieldSize);
         out.field(app::EncodePassword(server.password), FieldSize);
         out.field(server.userId, FieldSize);
-        out.zeros(340);
+        WriteTextCodePage(out, textCodePage, 340);
         writeTimer(out, d.timer);
 
         out.bytes("win");

@@ -29,7 +29,8 @@ std::string applyJournal(transmit::RunJournal& journal, const app::Folders& fold
     if (!opened.ok || !data.Ready())
         return opened.message + " " + opened.detail;
     const transmit::RecoveredRun run = transmit::ApplyRunJournal(data, contents);
-    mail::MailFileResult saved = mail::SaveMailFile(project, opened.document, codePage, html.path(), data);
+    mail::MailFileResult saved =
+        mail::SaveMailFile(project, opened.document, opened.textCodePage, html.path(), data);
     if (!saved.ok)
         return saved.message + " " + saved.detail;
     std::string error;

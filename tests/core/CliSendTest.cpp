@@ -402,6 +402,33 @@ TEST_F(CliSendTest, CharactersTheSetCannotHoldStopTheRunUnlessLossyIsGiven) {
     EXPECT_EQ(sent["part0.charset"], "UTF-8");
 }
 
+TEST_F(CliSendTest, EachRecipientsOneClickLinkIsTheirOwn) {
+    makeProject(3);
+    ASSERT_EQ(cli("settings set UNSUBSCRIBE ListUnsubscribeUrl "
+                  "'https://example.com/u?to=[[Mail Address]]&n=[[Name]]'")
+                  .status,
+              0)
+        << errors();
+    ASSERT_EQ(cli("preview " + file("p.kly") + " --all --out " + file("out")).status, 0) << errors();
+    for (int i = 1; i <= 3; ++i) {
+        std::ifstream in(root / "out" / ("000" + std::to_string(i) + ".eml"), std::ios::binary);
+        const std::string mail{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        corvane::test::MailFacts facts = corvane::test::InspectMail(mail, root);
+        // the values percent-encoded: "@" and the name's UTF-8 bytes cannot change the address
+        const std::string link = "<https://example.com/u?to=user" + std::to_string(i) +
+                                 "%40example.com&n=%E5%B1%B1%E7%94%B0%20" + std::to_string(i) + ">";
+        EXPECT_NE(facts["list-unsubscribe"].find(link), std::string::npos) << facts["list-unsubscribe"];
+        EXPECT_EQ(facts["list-unsubscribe-post"], "List-Unsubscribe=One-Click");
+    }
+
+    // One link for every recipient unsubscribes nobody, or everybody: the run does not start.
+    ASSERT_EQ(cli("settings set UNSUBSCRIBE ListUnsubscribeUrl https://example.com/u").status, 0);
+    EXPECT_EQ(cli("send " + file("p.kly")).status, 2);
+    EXPECT_NE(errors().find("the one-click unsubscribe address is the same for every recipient"),
+              std::string::npos)
+        << errors();
+}
+
 TEST_F(CliSendTest, UnsubscribeLinksAndSigningAreSetUpWithTheSettingsCommand) {
     SmtpTestServer server({});
     ASSERT_GT(server.port(), 0) << server.errors();

@@ -335,10 +335,13 @@ TEST_F(SendingSigningFormTest, TheCheckRefusesWhatASendWouldRefuseAndNamesTheFie
     };
     const Row rows[] = {
         {"the defaults", {}, std::nullopt, ""},
-        {"an https link", with([](auto& f) { f.listUnsubscribeUrl = "https://example.com/u?id=1"; }),
+        {"an https link", with([](auto& f) { f.listUnsubscribeUrl = "https://example.com/u?id=[[Name]]"; }),
          std::nullopt, ""},
-        {"HTTPS in capitals", with([](auto& f) { f.listUnsubscribeUrl = "HTTPS://example.com/u"; }),
-         std::nullopt, ""},
+        {"HTTPS in capitals",
+         with([](auto& f) { f.listUnsubscribeUrl = "HTTPS://example.com/[[Mail Address]]"; }), std::nullopt,
+         ""},
+        {"one link for everybody", with([](auto& f) { f.listUnsubscribeUrl = "https://example.com/u?id=1"; }),
+         ListUnsubscribeUrl, "must name the recipient"},
         {"an http link", with([](auto& f) { f.listUnsubscribeUrl = "http://example.com/u"; }),
          ListUnsubscribeUrl, "must be an https address"},
         {"a mail address", with([](auto& f) { f.listUnsubscribeUrl = "mailto:stop@example.com"; }),
@@ -387,7 +390,7 @@ TEST_F(SendingSigningFormTest, OkWritesTheKeysSaveSettingsNeverWritesAndKeepsThe
     transmit::SendingSigningForm form = transmit::SendingSigningFormFromSettings(s);
     EXPECT_EQ(form, transmit::SendingSigningForm{});
     form.listUnsubscribe = false;
-    form.listUnsubscribeUrl = " https://example.com/u ";
+    form.listUnsubscribeUrl = " https://example.com/u?a=[[Mail Address]] ";
     form.dkimDomain = "example.com";
     form.dkimSelector = "s2026";
     form.dkimKeyFile = "/keys/dkim.pem";
@@ -397,13 +400,15 @@ TEST_F(SendingSigningFormTest, OkWritesTheKeysSaveSettingsNeverWritesAndKeepsThe
     ASSERT_EQ(transmit::StoreSendingSigningForm(form, s, ini()), "");
     EXPECT_EQ(
         std::tie(s.listUnsubscribe, s.listUnsubscribeUrl, s.dkimDomain, s.dkimSelector, s.dkimPrivateKeyFile),
-        std::make_tuple(false, "https://example.com/u", "example.com", "s2026", "/keys/dkim.pem"));
+        std::make_tuple(false, "https://example.com/u?a=[[Mail Address]]", "example.com", "s2026",
+                        "/keys/dkim.pem"));
     EXPECT_EQ(std::tie(s.confirmSend, s.deferRetryWait, s.deferRetryCount), std::make_tuple(false, 60, 0));
 
     const Settings inFile = settings::LoadSettings(ini());
     EXPECT_EQ(std::tie(inFile.listUnsubscribe, inFile.listUnsubscribeUrl, inFile.dkimDomain,
                        inFile.dkimSelector, inFile.dkimPrivateKeyFile),
-              std::make_tuple(false, "https://example.com/u", "example.com", "s2026", "/keys/dkim.pem"));
+              std::make_tuple(false, "https://example.com/u?a=[[Mail Address]]", "example.com", "s2026",
+                              "/keys/dkim.pem"));
     EXPECT_EQ(inFile.from, "me@example.com") << "every other key of the file stays";
     EXPECT_TRUE(inFile.confirmSend) << "written with the others when the main window closes";
     ASSERT_FALSE(settings::SaveSettings(ini(), s));

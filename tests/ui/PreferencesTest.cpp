@@ -353,7 +353,7 @@ private slots:
             QCOMPARE(MessageBox::takeShownTexts().value(0).left(60),
                      QString("The one-click unsubscribe address must be an https address, "));
             QCOMPARE(dialog->focusWidget(), Child<QWidget>(dialog, "listUnsubscribeUrlEdit"));
-            Retype(dialog, "listUnsubscribeUrlEdit", "https://example.com/u");
+            Retype(dialog, "listUnsubscribeUrlEdit", "https://example.com/u?a=[[Mail Address]]");
             Click(dialog, "confirmSendCheck");
             auto* tries = Child<QSpinBox>(dialog, "deferRetryCountEdit");
             tries->setFocus();
@@ -362,7 +362,8 @@ private slots:
             Click(dialog, "okButton");
         });
         // Written at once, as the command line writes them; the others at the close.
-        QCOMPARE(stored("UNSUBSCRIBE", "ListUnsubscribeUrl"), std::string("https://example.com/u"));
+        QCOMPARE(stored("UNSUBSCRIBE", "ListUnsubscribeUrl"),
+                 std::string("https://example.com/u?a=[[Mail Address]]"));
         QCOMPARE(stored("DKIM", "Selector"), std::string("s2026"));
         QCOMPARE(stored("DKIM", "PrivateKeyFile"), key.toStdString());
         QVERIFY(!window.settings().confirmSend);

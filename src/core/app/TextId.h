@@ -207,6 +207,8 @@ inline constexpr int MayHaveBeenDelivered = 7103;    ///< "... the mail may have
 inline constexpr int RecoveredResultsKept = 7104;    ///< "... they are kept and applied at the next open."
 inline constexpr int StoppedBeforeHandedOver = 7105; ///< "The run was stopped before ...: it was not sent."
 inline constexpr int ReplyToNotSendable = 7106;      ///< "Mail cannot be sent as the Reply-To address ..."
+inline constexpr int UnsubscribeUrlWithoutTag =
+    7107; ///< "... the one-click unsubscribe address is the same ..."
 // characters the chosen mail character set cannot hold, told before a run
 inline constexpr int CharsetUnicode = 7301;  ///< "Unicode (UTF-8)"
 inline constexpr int CharactersLost = 7302;  ///< "%1 of %2 mail(s) would lose characters that ..."

@@ -149,15 +149,24 @@ std::string MailMerge::MergeText(std::string_view text, std::size_t record) cons
 }
 
 std::string MailMerge::MergeHtml(std::string_view html, std::size_t record) const {
-    std::string current(html);
+    // A value is text: markup in it shows as written and never becomes part of the page.
+    return MergeEncoded(html, record, [](std::string_view value) { return app::EscapeHtml(value); });
+}
+
+std::string MailMerge::MergeUrl(std::string_view url, std::size_t record) const {
+    return MergeEncoded(url, record, [](std::string_view value) { return app::PercentEncode(value); });
+}
+
+std::string MailMerge::MergeEncoded(std::string_view text, std::size_t record,
+                                    std::string (*encode)(std::string_view)) const {
+    std::string current(text);
     std::string next;
     for (int p = 1; p <= PositionCount; ++p) {
         const std::string& tag = m_fields.Tag(p);
         size_t found = current.find(tag);
         if (found == std::string::npos)
             continue;
-        // A value is text: markup in it shows as written and never becomes part of the page.
-        const std::string value = m_records.Empty() ? std::string() : app::EscapeHtml(FieldValue(p, record));
+        const std::string value = m_records.Empty() ? std::string() : encode(FieldValue(p, record));
         next.clear();
         size_t from = 0;
         while (found != std::string::npos) {

@@ -56,12 +56,20 @@ public:
     /// ">" and quotes become character references (app::EscapeHtml).
     [[nodiscard]] std::string MergeHtml(std::string_view html, std::size_t record) const;
 
+    /// `url` with every tag of each position replaced by that position's value percent-encoded (UTF-8
+    /// bytes; letters, digits and "-._~" stay), so that a value can neither end the address nor add a
+    /// parameter to it. With an empty record set every tag is removed.
+    [[nodiscard]] std::string MergeUrl(std::string_view url, std::size_t record) const;
+
     /// True when `text` contains the tag of any of the 24 positions.
     [[nodiscard]] bool HasMergeTag(std::string_view text) const { return m_fields.HasMergeTag(text); }
 
     [[nodiscard]] const MergeFieldTable& Fields() const { return m_fields; }
 
 private:
+    /// `text` with each position's tags replaced by `encode` of its value, taken once per position.
+    [[nodiscard]] std::string MergeEncoded(std::string_view text, std::size_t record,
+                                           std::string (*encode)(std::string_view)) const;
     [[nodiscard]] std::string AutomaticTextValue(int k, std::size_t record) const;
     [[nodiscard]] std::string DateValue() const;
 

@@ -126,6 +126,9 @@ compose::MessageInput RecordMessageInput(const SendRequest& request, const merge
     input.replyTo = merge.MergeText(request.replyTo, record);
     input.databaseMode = true;
     input.mergeHtml = [&merge, record](std::string_view html) { return merge.MergeHtml(html, record); };
+    // The one-click link names its recipient (RFC 8058): one link for all would unsubscribe nobody or
+    // everybody.
+    input.listUnsubscribe.url = merge.MergeUrl(request.listUnsubscribe.url, record);
     const auto& allocation = request.allocation;
     std::string_view field;
     if (allocation.field >= 0 && allocation.field < merge::RecordFieldCount)

@@ -4,6 +4,7 @@
 #include "app/TextHelpers.h"
 #include "app/TextId.h"
 #include "compose/MailAddress.h"
+#include "merge/MergeFieldTable.h"
 #include "transmit/CMailSendThread.h"
 #include "transmit/MessageInputs.h"
 #include "transmit/RunRecovery.h"
@@ -41,6 +42,9 @@ Preflight SendPreflight(const SendRequest& request, std::int64_t recordCount) {
         return {false, app::text::ReplyToNotSendable};
     if (request.databaseMode && recordCount == 0)
         return {false, app::text::NoDataInDatabase};
+    if (request.databaseMode && !app::Trim(request.listUnsubscribe.url).empty() &&
+        !merge::MergeFieldTable(request.captions).HasMergeTag(request.listUnsubscribe.url))
+        return {false, app::text::UnsubscribeUrlWithoutTag};
     if (!request.databaseMode && recordCount > 0)
         return {true, app::text::DatabaseAddressesUnused};
     return {};

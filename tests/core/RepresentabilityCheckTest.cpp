@@ -142,3 +142,22 @@ TEST(RepresentabilityCheckTest, SummaryNamesTheSetAndTheDocumentAndCaptionsAreCh
                                         "HTML body: <p> — 東京</p>"}));
     std::filesystem::remove_all(folder);
 }
+
+TEST(RepresentabilityCheckTest, ALookAlikeThatArrivesIsNamed) {
+    // Shift_JIS and EUC-JP write "¥" as the byte of "\", which mail programs show as "\"; a character
+    // without any form in the set arrives as "?" and is named alone.
+    for (const char* name : {"Shift_JIS", "EUC-JP"}) {
+        transmit::SendRequest request;
+        request.captions = merge::MergeFieldTable().AllCaptions();
+        request.subject = "¥100 ☃";
+        request.recipientLine = "me@example.com";
+        request.charsetRow = charset::CharsetRowByName(name);
+        ASSERT_GE(request.charsetRow, 0) << name;
+        merge::MergeRecordSet records;
+        const auto mailMerge = transmit::MakeMerge(request, records);
+        const transmit::LossReport report = transmit::RepresentabilityCheck(request, *mailMerge, records);
+        const std::vector<std::string> lines = transmit::LossReportLines(report, request);
+        ASSERT_FALSE(lines.empty()) << name;
+        EXPECT_NE(lines[0].find("cannot hold: ¥ (arrives as \\) ☃"), std::string::npos) << lines[0];
+    }
+}

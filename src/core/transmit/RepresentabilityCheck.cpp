@@ -5,6 +5,7 @@
 #include "app/TextId.h"
 #include "charset/CharsetCoverage.h"
 #include "charset/CharsetTable.h"
+#include "charset/Conversion.h"
 #include "compose/BuildMessage.h"
 #include "transmit/MessageInputs.h"
 
@@ -148,13 +149,35 @@ LossReport RepresentabilityCheck(const SendRequest& request, const merge::MailMe
     return report;
 }
 
+namespace {
+
+/// What a reader shows for `character`, which the charset of `row` cannot hold: "?" mostly, but some
+/// charsets write a look-alike in ASCII (Shift_JIS and EUC-JP write "¥" as the byte of "\"), which mail
+/// programs show as that ASCII character.
+std::string ArrivesAs(std::string_view character, int row) {
+    const charset::CharsetRow& charsetRow = charset::CharsetTable()[static_cast<std::size_t>(row)];
+    const std::string bytes =
+        charset::EncodeText(character, charsetRow.mimeName, charsetRow.windowsCodePage).bytes;
+    if (bytes.size() == 1 && static_cast<unsigned char>(bytes[0]) >= 0x20 &&
+        static_cast<unsigned char>(bytes[0]) < 0x7F)
+        return bytes;
+    return "?";
+}
+
+} // namespace
+
 std::vector<std::string> LossReportLines(const LossReport& report, const SendRequest& request) {
     std::string characters;
+    const int row =
+        request.charsetRow >= 0 && request.charsetRow < charset::CharsetCount ? request.charsetRow : 0;
     for (std::size_t pos = 0; pos < report.lostCharacters.size();) {
         std::size_t next = pos + 1;
         while (next < report.lostCharacters.size() && IsContinuationByte(report.lostCharacters[next]))
             ++next;
-        characters += (pos == 0 ? "" : " ") + report.lostCharacters.substr(pos, next - pos);
+        const std::string_view character = std::string_view(report.lostCharacters).substr(pos, next - pos);
+        characters += (pos == 0 ? "" : " ") + std::string(character);
+        if (const std::string shown = ArrivesAs(character, row); shown != "?")
+            characters += " (arrives as " + shown + ")";
         pos = next;
     }
     std::vector<std::string> lines{

@@ -14,6 +14,8 @@ PACKAGES=(
   libgmime-3.0-dev libcurl4-openssl-dev libssl-dev zlib1g-dev libfreexl-dev libzip-dev libpugixml-dev
   # mail: the content type of each attachment, from the shared MIME database (read through GIO)
   shared-mime-info
+  # mail: domain names beyond ASCII written as IDNA (punycode) in headers and the envelope
+  libidn2-dev
   # user interface
   qt6-base-dev qt6-webengine-dev qt6-svg-dev libgl-dev
   # user interface: Japanese, Chinese and Korean text in every field

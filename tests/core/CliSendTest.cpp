@@ -402,6 +402,30 @@ TEST_F(CliSendTest, CharactersTheSetCannotHoldStopTheRunUnlessLossyIsGiven) {
     EXPECT_EQ(sent["part0.charset"], "UTF-8");
 }
 
+TEST_F(CliSendTest, ASenderDomainBeyondAsciiTravelsAsIdna) {
+    makeProject(1);
+    ASSERT_EQ(
+        cli("project create " + file("idn.kly") +
+            " --sender-address 'info@bücher.example' --sender-name Bücher --recipient '[[Mail Address]]'"
+            " --subject Hi --db " +
+            file("r.klb") + " --charset UTF-8")
+            .status,
+        0)
+        << errors();
+    SmtpTestServer server({});
+    ASSERT_GT(server.port(), 0) << server.errors();
+    ASSERT_EQ(cli("settings set SETUP SMTPServer 127.0.0.1").status, 0);
+    ASSERT_EQ(cli("settings set SETUP SMTPPort " + std::to_string(server.port())).status, 0);
+    ASSERT_EQ(cli("send " + file("idn.kly") + " --charset UTF-8").status, 0) << errors();
+    const auto mails = server.events("mail");
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].from, "info@xn--bcher-kva.example");
+    corvane::test::MailFacts facts = corvane::test::InspectMail(mails[0].data, root);
+    EXPECT_EQ(facts["from"], "info@xn--bcher-kva.example");
+    EXPECT_EQ(facts["header_ascii"], "1");
+    EXPECT_NE(mails[0].data.find("@xn--bcher-kva.example>\r\n"), std::string::npos); // the Message-ID
+}
+
 TEST_F(CliSendTest, EachRecipientsOneClickLinkIsTheirOwn) {
     makeProject(3);
     ASSERT_EQ(cli("settings set UNSUBSCRIBE ListUnsubscribeUrl "

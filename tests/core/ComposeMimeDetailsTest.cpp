@@ -166,7 +166,9 @@ TEST(ComposeHeaderIdTest, TheMessageIdTakesTheSendersDomain) {
         {"no-domain", "smtp.example.net"},
         {"trailing@", "smtp.example.net"},
         {"literal@[192.0.2.1]", "smtp.example.net"},
-        {"umlaut@bücher.example", "smtp.example.net"},
+        {"umlaut@bücher.example", "xn--bcher-kva.example"}, // written as IDNA
+        {"Tōkyō <info@日本.example>", "xn--wgv71a.example"},
+        {"blank@bü cher.example", "smtp.example.net"}, // no valid domain name
     };
     for (const Row& row : rows)
         EXPECT_EQ(compose::MessageIdHost(row.sender, "smtp.example.net"), row.host) << row.sender;

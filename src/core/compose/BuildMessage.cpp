@@ -87,11 +87,15 @@ std::string SenderLines(const MessageInput& input, const HeaderEncoder& encoder,
     if (std::optional<std::string> kept = cache.senderLines(sender))
         return *std::move(kept);
     MailAddress from = ParseMailAddress(input.senderAddress);
+    from.address = WithAsciiDomain(from.address);
     if (!input.senderName.empty())
         from.name = input.senderName;
     std::string lines = encoder.addresses("From", {from});
-    if (!app::Trim(input.replyTo, app::kBlanks).empty())
-        lines += encoder.addresses("Reply-To", {ParseMailAddress(input.replyTo)});
+    if (!app::Trim(input.replyTo, app::kBlanks).empty()) {
+        MailAddress replyTo = ParseMailAddress(input.replyTo);
+        replyTo.address = WithAsciiDomain(replyTo.address);
+        lines += encoder.addresses("Reply-To", {replyTo});
+    }
     cache.keepSenderLines(std::move(sender), lines);
     return lines;
 }
@@ -151,7 +155,7 @@ std::string RewriteInlineReferences(std::string html) {
 }
 
 std::string MessageIdHost(std::string_view senderAddress, std::string_view smtpHost) {
-    const std::string address = ParseMailAddress(senderAddress).address;
+    const std::string address = WithAsciiDomain(ParseMailAddress(senderAddress).address);
     const size_t at = address.rfind('@');
     const std::string_view domain =
         at == std::string::npos ? std::string_view() : std::string_view(address).substr(at + 1);
@@ -199,7 +203,7 @@ ComposedMessage BuildMessage(const MessageInput& input, ComposeCache& cache) {
         for (const MailAddress& address : *list)
             envelope.push_back(address.address);
     }
-    message.setEnvelope(ParseMailAddress(input.senderAddress).address, std::move(envelope));
+    message.setEnvelope(WithAsciiDomain(ParseMailAddress(input.senderAddress).address), std::move(envelope));
     message.setRecipientLog(recipients.log);
     message.setHeaders(Headers(input, recipients, cache));
 

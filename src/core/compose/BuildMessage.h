@@ -42,8 +42,8 @@ inline constexpr std::string_view MailerName = "Corvane Version 11.2";
 [[nodiscard]] std::string RewriteInlineReferences(std::string html);
 
 /// The host part of the Message-ID of a mail from `senderAddress` ("Name <addr>" or a bare address): the
-/// address's domain; `smtpHost` when it has none, or one with characters a host name cannot hold (an
-/// address literal, a name beyond ASCII).
+/// address's domain, a name beyond ASCII written as IDNA; `smtpHost` when it has none, or one with
+/// characters a host name cannot hold (an address literal, a name that is no valid domain).
 [[nodiscard]] std::string MessageIdHost(std::string_view senderAddress, std::string_view smtpHost);
 
 /// The Message-ID value for a mail sent now through `smtpHost`: "<" + local time as

@@ -3,7 +3,28 @@
 #include "app/TextHelpers.h"
 #include "compose/ListText.h"
 
+#include <idn2.h>
+
+#include <algorithm>
+
 namespace corvane::compose {
+
+std::string WithAsciiDomain(std::string_view address) {
+    const std::size_t at = address.rfind('@');
+    if (at == std::string_view::npos ||
+        std::all_of(address.begin() + static_cast<std::ptrdiff_t>(at), address.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(address);
+    const std::string domain(address.substr(at + 1));
+    char* ascii = nullptr;
+    if (idn2_to_ascii_8z(domain.c_str(), &ascii, IDN2_NONTRANSITIONAL) != IDN2_OK) {
+        idn2_free(ascii);
+        return std::string(address);
+    }
+    std::string result = std::string(address.substr(0, at + 1)) + ascii;
+    idn2_free(ascii);
+    return result;
+}
 
 namespace {
 

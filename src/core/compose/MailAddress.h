@@ -15,6 +15,10 @@ struct MailAddress {
     bool operator==(const MailAddress&) const = default;
 };
 
+/// `address` ("local@domain") with a domain beyond ASCII written as IDNA ("xn--..."), as headers and the
+/// SMTP envelope must carry it; an ASCII domain, or one that is no valid domain name, stays as it is.
+[[nodiscard]] std::string WithAsciiDomain(std::string_view address);
+
 /// Reads one address: a display name followed by the address in angle brackets, an address followed by
 /// the name in round brackets, or a bare address. Blanks around both parts and double quotes around the
 /// name are dropped. The address ends at its first control character (CR, LF, ...); the name keeps them

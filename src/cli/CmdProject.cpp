@@ -33,11 +33,12 @@ create  writes a mail project file as the desktop program saves it. --body-file 
         template name); --attach may be repeated; --db embeds that database (.klb, or the database of a
         .kly project), otherwise an empty one. --charset (a MIME name of the charset table or a row
         number; default: the setting "Encode") is the character set the sender name, subject and body are
-        written in. --reply-to is a standard setting, not part of a project: it is stored in the settings
+        written in (UTF-8 instead where it lacks one of their characters); the file records it. --reply-to is a standard setting, not part of a project: it is stored in the settings
         file. An existing OUT.kly is not replaced. Server passwords are never taken from the command line.
 show    prints the header fields, body, attachments, HTML template and files, project server settings
         (passwords are never shown), timer, automatic texts and the number of records. The file is only
-        read; --charset is the character set its texts are read with.
+        read; its texts are read in the character set the file records, and --charset (default: the
+        setting "Encode") only for a file written before files recorded it.
 )";
 
 const char* const ConditionNames[] = {"match above text", "include above text", "don't include above text"};

@@ -64,8 +64,10 @@ preview  writes the message exactly as send would transmit it for record N (1-ba
 --wrap BYTES breaks the text body so that no line holds more than BYTES bytes in the mail's character set,
          as Auto-Wrap of the window does (before the merge; BYTES from 2). Without it the body goes as
          stored: the window's "Set line length to text window width" needs a window to measure.
---charset takes a MIME name of the character set table or a row number (default: the setting "Encode");
-         UTF-8 (row 23) holds every character.
+--charset is the character set the mail goes out in: a MIME name of the character set table or a row
+         number (default: the setting "Encode"); UTF-8 (row 23) holds every character. The project's
+         texts are converted into it: they are read in the character set the file records for them, or,
+         in a file written before files recorded it, in the one of the setting "Encode".
 Before anything is sent or written, both commands check that the character set holds every character of
 the sender name, subject, bodies and the merged values of the chosen records. When it does not, they
 print how many mails lose which characters with the first examples, and stop with exit status 2;

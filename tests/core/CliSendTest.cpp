@@ -5,6 +5,7 @@
 #include "DamagedDatabase.h"
 #include "MailInspector.h"
 #include "SmtpTestServer.h"
+#include "charset/CharsetTable.h"
 #include "mailbox/EncodedWords.h"
 
 #include <cstdlib>
@@ -394,6 +395,8 @@ TEST_F(CliSendTest, CharactersTheSetCannotHoldStopTheRunUnlessLossyIsGiven) {
                   .status,
               0)
         << errors();
+    // The setting no longer says Shift_JIS either: only the file's own record can tell.
+    ASSERT_EQ(cli("settings set SETUP Encode " + std::to_string(corvane::charset::Utf8Row)).status, 0);
     EXPECT_EQ(cli("send " + file("sjis.kly") + " --charset UTF-8").status, 0) << errors();
     ASSERT_EQ(server.events("mail").size(), 9u);
     corvane::test::MailFacts sent = corvane::test::InspectMail(server.events("mail")[6].data, root);
@@ -448,9 +451,26 @@ TEST_F(CliSendTest, EachRecipientsOneClickLinkIsTheirOwn) {
     // One link for every recipient unsubscribes nobody, or everybody: the run does not start.
     ASSERT_EQ(cli("settings set UNSUBSCRIBE ListUnsubscribeUrl https://example.com/u").status, 0);
     EXPECT_EQ(cli("send " + file("p.kly")).status, 2);
-    EXPECT_NE(errors().find("the one-click unsubscribe address is the same for every recipient"),
+    EXPECT_NE(errors().find("the one-click unsubscribe address does not name each recipient"),
               std::string::npos)
         << errors();
+
+    // A test mail has no record to name: it offers no one-click link rather than one with the tag in it.
+    ASSERT_EQ(
+        cli("settings set UNSUBSCRIBE ListUnsubscribeUrl 'https://example.com/u?to=[[Mail Address]]'").status,
+        0);
+    ASSERT_EQ(cli("settings set UNSUBSCRIBE StopMail stop@example.com").status, 0);
+    ASSERT_EQ(
+        cli("project create " + file("one.kly") +
+            " --sender-address me@example.com --sender-name Me --recipient ann@example.com --subject Hi")
+            .status,
+        0)
+        << errors();
+    const corvane::test::CliRun single = cli("preview " + file("one.kly"));
+    ASSERT_EQ(single.status, 0) << errors();
+    EXPECT_EQ(single.out.find("[["), std::string::npos);
+    EXPECT_EQ(single.out.find("List-Unsubscribe-Post"), std::string::npos);
+    EXPECT_NE(single.out.find("List-Unsubscribe: <mailto:stop@example.com"), std::string::npos) << single.out;
 }
 
 TEST_F(CliSendTest, UnsubscribeLinksAndSigningAreSetUpWithTheSettingsCommand) {

@@ -287,6 +287,10 @@ TEST_F(ComposeFilesTest, AttachmentsCarryTheTypeOfTheirContent) {
         {"letter.docx", zip + std::string(60, '\0'),
          "application/vnd.openxmlformats-officedocument.wordprocessingml.document", ""},
         {"blob.unknownext", std::string("\x01\x02\x03\xff\xfe", 5), "application/octet-stream", ""},
+        // a message or an empty file is sent as plain bytes: base64 is not allowed for message/rfc822
+        {"forwarded.eml", "From: a@example.com\r\nSubject: x\r\n\r\nbody\r\n", "application/octet-stream",
+         ""},
+        {"empty.dat", "", "application/octet-stream", ""},
     };
     std::vector<std::string> paths;
     for (const Row& row : rows) {
@@ -301,5 +305,6 @@ TEST_F(ComposeFilesTest, AttachmentsCarryTheTypeOfTheirContent) {
         const std::string part = "part" + std::to_string(i + 1) + ".";
         EXPECT_EQ(mail[part + "type"], rows[i].type) << rows[i].name;
         EXPECT_EQ(mail[part + "charset"], rows[i].charset) << rows[i].name;
+        EXPECT_EQ(mail[part + "sha256"], sha256(rows[i].bytes)) << rows[i].name;
     }
 }

@@ -169,6 +169,8 @@ TEST(ComposeHeaderIdTest, TheMessageIdTakesTheSendersDomain) {
         {"umlaut@bücher.example", "xn--bcher-kva.example"}, // written as IDNA
         {"Tōkyō <info@日本.example>", "xn--wgv71a.example"},
         {"blank@bü cher.example", "smtp.example.net"}, // no valid domain name
+        {"comma@bü.de，evil.com", "smtp.example.net"}, // full-width punctuation would become ASCII
+        {"space@bü.de　SIZE=1", "smtp.example.net"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(compose::MessageIdHost(row.sender, "smtp.example.net"), row.host) << row.sender;

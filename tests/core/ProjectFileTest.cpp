@@ -301,6 +301,17 @@ TEST_F(ProjectFileTest, TextsComeBackAsWrittenWhateverCodePageReadsThem) {
     }
 }
 
+TEST_F(ProjectFileTest, ALookAlikeOfTheCodePageKeepsIt) {
+    // The wave dash that Japanese input methods type is written as 932's own wave dash, as ever: the
+    // file stays readable in Shift_JIS by every reader.
+    MailDocument doc;
+    doc.subject = "10\u301c12\u6642";
+    auto parsed = mail::ParseMailFile(encode(doc, 932), 932);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->textCodePage, 932);
+    EXPECT_EQ(parsed->document.subject, "10\uff5e12\u6642");
+}
+
 TEST_F(ProjectFileTest, AFileWithoutItsCodePageIsReadWithTheOneSelected) {
     MailDocument doc;
     doc.senderName = "\u00a5en"; // 0xA5 in windows-1252

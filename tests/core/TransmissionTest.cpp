@@ -179,6 +179,8 @@ TEST(TransmissionPreflight, AReplyToAddressAHeaderCannotCarryStopsTheRun) {
         {"Bob <r@example.com\u2029>", "it holds a line break"},
         {"r\t@example.com", "it holds a control character"},
         {"ré@example.com", "it holds double-byte characters"},
+        {"r@bücher.example", ""}, // the domain goes out as IDNA
+        {"r@bü.de，evil.com", "it holds double-byte characters"},
     };
     for (const auto& [replyTo, problem] : rows) {
         EXPECT_EQ(transmit::ReplyToProblem(replyTo), problem) << replyTo;

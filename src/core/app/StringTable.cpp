@@ -338,9 +338,9 @@ constexpr Entry kEntries[] = {
     {7106, "Mail cannot be sent as the Reply-To address contains double-byte characters, a line break or a "
            "control character, which a mail header cannot carry. Correct the Reply-To address in the server "
            "settings."},
-    {7107, "Mail cannot be sent as the one-click unsubscribe address is the same for every recipient. Put a "
-           "merge tag into it, such as https://example.com/unsubscribe?address=[[Mail Address]], so that each "
-           "recipient's link names that recipient (User Preferences, Sending and signing)."},
+    {7107, "Mail cannot be sent as the one-click unsubscribe address does not name each recipient in its path "
+           "or query. Put a merge tag there, such as https://example.com/unsubscribe?address=[[Mail Address]], "
+           "so that each recipient's link names that recipient (User Preferences, Sending and signing)."},
 
     // timed sending
     {581, "Timer Setting"},

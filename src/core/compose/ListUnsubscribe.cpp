@@ -3,6 +3,7 @@
 #include "app/TextHelpers.h"
 #include "compose/MailAddress.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace corvane::compose {
@@ -25,6 +26,16 @@ bool IsOneClickUrl(std::string_view url) {
     return url.size() > HttpsScheme.size() &&
            app::AsciiLower(url.substr(0, HttpsScheme.size())) == HttpsScheme &&
            url[HttpsScheme.size()] != '/';
+}
+
+bool NamesRecipientInPath(std::string_view url) {
+    url = app::Trim(url, app::kWhiteSpace);
+    const std::size_t open = url.find("[[");
+    if (open == std::string_view::npos || url.find("]]", open) == std::string_view::npos)
+        return false;
+    const std::size_t hostStart = std::min(url.size(), HttpsScheme.size());
+    const std::size_t hostEnd = url.find_first_of("/?#", hostStart);
+    return hostEnd != std::string_view::npos && open > hostEnd;
 }
 
 std::string ListUnsubscribeLines(const ListUnsubscribe& offer) {

@@ -27,4 +27,8 @@ struct ListUnsubscribe {
 /// True when `url` can be offered as the one-click link: "https://" (any letter case) and a host.
 [[nodiscard]] bool IsOneClickUrl(std::string_view url);
 
+/// True when `url` holds a merge tag ("[[" ... "]]") and no tag before its path, query or fragment: a
+/// record's data may name the recipient but never choose the host the link leads to.
+[[nodiscard]] bool NamesRecipientInPath(std::string_view url);
+
 } // namespace corvane::compose

@@ -6,6 +6,7 @@
 #include <idn2.h>
 
 #include <algorithm>
+#include <cctype>
 
 namespace corvane::compose {
 
@@ -21,7 +22,14 @@ std::string WithAsciiDomain(std::string_view address) {
         idn2_free(ascii);
         return std::string(address);
     }
-    std::string result = std::string(address.substr(0, at + 1)) + ascii;
+    const std::string_view converted(ascii);
+    // Full-width punctuation maps to ASCII ("，" to ","): only a plain host name may come out, never a
+    // second address or an SMTP parameter.
+    const bool hostName = !converted.empty() && std::all_of(converted.begin(), converted.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '.';
+    });
+    std::string result =
+        hostName ? std::string(address.substr(0, at + 1)).append(converted) : std::string(address);
     idn2_free(ascii);
     return result;
 }

@@ -16,7 +16,8 @@ struct MailAddress {
 };
 
 /// `address` ("local@domain") with a domain beyond ASCII written as IDNA ("xn--..."), as headers and the
-/// SMTP envelope must carry it; an ASCII domain, or one that is no valid domain name, stays as it is.
+/// SMTP envelope must carry it; an ASCII domain, or one that is no valid domain name or would come out as
+/// anything but letters, digits, "-" and "." (full-width punctuation maps to ASCII), stays as it is.
 [[nodiscard]] std::string WithAsciiDomain(std::string_view address);
 
 /// Reads one address: a display name followed by the address in angle brackets, an address followed by

@@ -128,6 +128,24 @@ std::string SafeParameterValue(std::string_view name) {
     return safe;
 }
 
+namespace {
+
+/// Texts larger than this are not read through for their charset.
+constexpr std::uintmax_t LargestTextChecked = 8u << 20;
+/// The types kept; a window may send many runs with ever other files.
+constexpr std::size_t TypesKept = 4096;
+
+/// True when the file at `path` (at most LargestTextChecked bytes) is UTF-8 with a byte beyond ASCII.
+bool IsUtf8BeyondAscii(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return !std::all_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80;
+    }) && charset::IsValidUtf8(text);
+}
+
+} // namespace
+
 std::string ContentTypeOf(const std::string& path) {
     // One run types the same attachment for every message: the answer is kept while the file is unchanged.
     struct Known {
@@ -138,16 +156,20 @@ std::string ContentTypeOf(const std::string& path) {
     static std::mutex mutex;
     static std::map<std::string, Known> known;
     std::error_code ec;
-    const auto time = std::filesystem::last_write_time(path, ec);
-    const std::uintmax_t size = ec ? 0 : std::filesystem::file_size(path, ec);
-    {
+    // Only a plain file is read: a pipe or a device named like a text would never end.
+    const bool plainFile = std::filesystem::is_regular_file(path, ec);
+    const auto time =
+        plainFile ? std::filesystem::last_write_time(path, ec) : std::filesystem::file_time_type{};
+    const std::uintmax_t size = plainFile && !ec ? std::filesystem::file_size(path, ec) : 0;
+    const bool keep = plainFile && !ec;
+    if (keep) {
         const std::lock_guard lock(mutex);
         if (const auto found = known.find(path);
-            !ec && found != known.end() && found->second.time == time && found->second.size == size)
+            found != known.end() && found->second.time == time && found->second.size == size)
             return found->second.type;
     }
     std::string head;
-    {
+    if (plainFile) {
         std::ifstream in(path, std::ios::binary);
         head.resize(4096);
         in.read(head.data(), static_cast<std::streamsize>(head.size()));
@@ -155,25 +177,26 @@ std::string ContentTypeOf(const std::string& path) {
     }
     const std::string name(FileNameOf(path));
     gboolean uncertain = FALSE;
-    gchar* guessed = g_content_type_guess(name.c_str(), reinterpret_cast<const guchar*>(head.data()),
-                                          head.size(), &uncertain);
+    gchar* guessed = g_content_type_guess(
+        name.c_str(), head.empty() ? nullptr : reinterpret_cast<const guchar*>(head.data()), head.size(),
+        &uncertain);
     gchar* mime = guessed != nullptr ? g_content_type_get_mime_type(guessed) : nullptr;
     std::string type = mime != nullptr && std::string_view(mime).find('/') != std::string_view::npos
                            ? mime
                            : "application/octet-stream";
     g_free(mime);
     g_free(guessed);
-    if (type.rfind("text/", 0) == 0) {
-        // The charset only a whole text shows: a text read in full that is UTF-8 beyond ASCII says so.
-        std::ifstream in(path, std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        const bool ascii = std::all_of(text.begin(), text.end(),
-                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        if (!ascii && charset::IsValidUtf8(text))
-            type += "; charset=UTF-8";
-    }
-    if (!ec) {
+    // A message or multipart type must not be base64 (RFC 2046), and an empty file says nothing: such
+    // attachments go as plain bytes.
+    if (type.rfind("message/", 0) == 0 || type.rfind("multipart/", 0) == 0 ||
+        type == "application/x-zerosize")
+        type = "application/octet-stream";
+    if (type.rfind("text/", 0) == 0 && plainFile && size <= LargestTextChecked && IsUtf8BeyondAscii(path))
+        type += "; charset=UTF-8"; // the charset only a whole text shows
+    if (keep) {
         const std::lock_guard lock(mutex);
+        if (known.size() >= TypesKept)
+            known.clear();
         known[path] = Known{time, size, type};
     }
     return type;

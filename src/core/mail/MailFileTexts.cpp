@@ -33,8 +33,11 @@ HeaderTexts EncodeHeaderTexts(const MailDocument& document, int codePage, std::u
 }
 
 int TextCodePageFor(const MailDocument& document, int codePage) {
+    const std::string converter = charset::IconvNameOfCodePage(codePage);
+    if (converter.empty())
+        return Utf8CodePage;
     for (const std::string* text : {&document.senderName, &document.subject, &document.textBody})
-        if (charset::ThroughCodePage(*text, codePage) != *text)
+        if (charset::EncodeText(*text, converter, codePage).replaced > 0)
             return Utf8CodePage;
     return codePage;
 }

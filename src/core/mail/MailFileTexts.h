@@ -42,10 +42,9 @@ void CheckFieldText(std::string_view what, std::string_view text, size_t fieldSi
 /// Writes the five texts back to back (their lengths are in the header, written by the caller).
 void WriteHeaderTexts(ByteWriter& out, const HeaderTexts& texts);
 
-/// Reads the five texts of the given lengths into `document`, converting name, subject and body from
-/// `codePage`; the body ends at its first NUL byte. Throws MailFileFormatError.
 /// The code page the mail code page texts (sender name, subject, body) of `document` are stored in:
-/// `codePage` when it holds every character of them, else UTF-8 (65001).
+/// `codePage` unless a character of them would become "?" in it, else UTF-8 (65001). A character the code
+/// page writes as a look-alike (the wave dash of Japanese input in 932) keeps the code page.
 [[nodiscard]] int TextCodePageFor(const MailDocument& document, int codePage);
 
 /// Writes `size` bytes that record `textCodePage` ("CPG1", the code page 32-bit big-endian, zeros).
@@ -55,6 +54,8 @@ void WriteTextCodePage(ByteWriter& out, int textCodePage, size_t size);
 /// or when it names no code page the converter knows.
 [[nodiscard]] std::optional<int> RecordedTextCodePage(std::string_view bytes);
 
+/// Reads the five texts of the given lengths into `document`, converting name, subject and body from
+/// `codePage`; the body ends at its first NUL byte. Throws MailFileFormatError.
 void ReadHeaderTexts(ByteCursor& in, const std::uint64_t (&lengths)[5], int codePage, MailDocument& document);
 
 } // namespace corvane::mail

@@ -105,6 +105,9 @@ compose::MessageInput commonInput(const SendRequest& request) {
 
 compose::MessageInput SingleMessageInput(const SendRequest& request) {
     compose::MessageInput input = commonInput(request);
+    // Without a record the one-click link cannot name its recipient: only the unsubscribe mail is offered.
+    if (input.listUnsubscribe.url.find("[[") != std::string::npos)
+        input.listUnsubscribe.url.clear();
     input.senderName = request.senderName;
     input.senderAddress = request.senderAddress;
     input.recipientLine = request.recipientLine;

@@ -42,12 +42,13 @@ std::optional<SendingSigningProblem> CheckSendingSigningForm(const SendingSignin
                                      "The one-click unsubscribe address must be an https address, such as "
                                      "https://example.com/unsubscribe; receivers accept no other. Leave it "
                                      "empty to offer only the unsubscribe mail."};
-    if (const std::size_t open = url.find("[[");
-        !url.empty() && (open == std::string_view::npos || url.find("]]", open) == std::string_view::npos))
+    if (!url.empty() && !compose::NamesRecipientInPath(url))
         return SendingSigningProblem{
-            ListUnsubscribeUrl, "The one-click unsubscribe address must name the recipient: put a merge "
-                                "tag into it, such as https://example.com/unsubscribe?address=[[Mail "
-                                "Address]]. One address for all would unsubscribe nobody, or everybody."};
+            ListUnsubscribeUrl, "The one-click unsubscribe address must name the recipient: put a merge tag "
+                                "into its path or query, such as "
+                                "https://example.com/unsubscribe?address=[[Mail Address]]. One address for "
+                                "all would unsubscribe nobody, or everybody; a tag in the host would let the "
+                                "list's data choose where the link leads."};
     const bool domain = !app::Trim(form.dkimDomain).empty();
     const bool selector = !app::Trim(form.dkimSelector).empty();
     const bool key = !form.dkimKeyFile.empty();

@@ -3,6 +3,7 @@
 #include "app/StringTable.h"
 #include "app/TextHelpers.h"
 #include "app/TextId.h"
+#include "compose/ListUnsubscribe.h"
 #include "compose/MailAddress.h"
 #include "merge/MergeFieldTable.h"
 #include "transmit/CMailSendThread.h"
@@ -26,7 +27,8 @@ std::string ReplyToProblem(std::string_view replyTo) {
         if (c < 0x20 || c == 0x7F)
             return "it holds a control character";
     }
-    const std::string address = compose::ParseMailAddress(replyTo).address;
+    // A domain beyond ASCII goes out as IDNA: only what is left beyond ASCII counts.
+    const std::string address = compose::WithAsciiDomain(compose::ParseMailAddress(replyTo).address);
     for (const std::string_view separator : {"\u0085", "\u2028", "\u2029"})
         if (address.find(separator) != std::string::npos)
             return "it holds a line break";
@@ -43,7 +45,8 @@ Preflight SendPreflight(const SendRequest& request, std::int64_t recordCount) {
     if (request.databaseMode && recordCount == 0)
         return {false, app::text::NoDataInDatabase};
     if (request.databaseMode && !app::Trim(request.listUnsubscribe.url).empty() &&
-        !merge::MergeFieldTable(request.captions).HasMergeTag(request.listUnsubscribe.url))
+        (!merge::MergeFieldTable(request.captions).HasMergeTag(request.listUnsubscribe.url) ||
+         !compose::NamesRecipientInPath(request.listUnsubscribe.url)))
         return {false, app::text::UnsubscribeUrlWithoutTag};
     if (!request.databaseMode && recordCount > 0)
         return {true, app::text::DatabaseAddressesUnused};

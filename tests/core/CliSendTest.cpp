@@ -28,6 +28,11 @@ std::string SubjectOf(const std::string& data) {
 
 class CliSendTest : public CliFixture {
 protected:
+    // The settings' SMTP server: the test's server on this machine at `port`.
+    void useServer(int port) {
+        ASSERT_EQ(cli("settings set SETUP SMTPServer 127.0.0.1").status, 0);
+        ASSERT_EQ(cli("settings set SETUP SMTPPort " + std::to_string(port)).status, 0);
+    }
     // A project whose database holds `count` records user<n>@example.com / 山田 <n>.
     void makeProject(int count) {
         std::string csv = "Mail Address,Name\n";
@@ -120,8 +125,7 @@ TEST_F(CliSendTest, AFullDataFolderLosesNoResultAndTheLogFailureIsSaidOnce) {
     SmtpTestServer server({});
     ASSERT_GT(server.port(), 0) << server.errors();
     makeProject(3);
-    ASSERT_EQ(cli("settings set SETUP SMTPServer 127.0.0.1").status, 0);
-    ASSERT_EQ(cli("settings set SETUP SMTPPort " + std::to_string(server.port())).status, 0);
+    useServer(server.port());
     fs::copy(root / "data", root / "data-before", fs::copy_options::recursive);
     std::ofstream(root / "full.sh") << "set -e\n"
                                        "mount -t tmpfs -o size=256k tmpfs \"$1\"\n"
@@ -147,8 +151,7 @@ TEST_F(CliSendTest, AReplyToWithALineSeparatorIsEncodedInTheNameAndRefusedInTheA
     SmtpTestServer server({});
     ASSERT_GT(server.port(), 0) << server.errors();
     makeProject(1);
-    ASSERT_EQ(cli("settings set SETUP SMTPServer 127.0.0.1").status, 0);
-    ASSERT_EQ(cli("settings set SETUP SMTPPort " + std::to_string(server.port())).status, 0);
+    useServer(server.port());
 
     ASSERT_EQ(cli("settings set SETUP ReplyTo 'Bob\u2028Smith <r@example.com>'").status, 0) << errors();
     ASSERT_EQ(cli("send " + file("p.kly") + " --charset UTF-8").status, 0) << errors();
@@ -251,8 +254,7 @@ TEST_F(CliSendTest, WrapBreaksTheBodyBeforeTheMergeAndKeepsEachTagWhole) {
               std::string::npos);
     EXPECT_EQ(cli("preview " + file("a.kly") + " --wrap 1").status, 2);
 
-    ASSERT_EQ(cli("settings set SETUP SMTPServer 127.0.0.1").status, 0);
-    ASSERT_EQ(cli("settings set SETUP SMTPPort " + std::to_string(server.port())).status, 0);
+    useServer(server.port());
     ASSERT_EQ(cli("send " + file("a.kly") + " --wrap 12 --charset iso-2022-jp").status, 0) << errors();
     const auto mails = server.events("mail");
     ASSERT_EQ(mails.size(), 1u);
@@ -263,8 +265,7 @@ TEST_F(CliSendTest, ConnectionTestOnTheStandardSettings) {
     SmtpTestServer server({});
     ASSERT_GT(server.port(), 0) << server.errors();
     EXPECT_EQ(cli("smtp-test").status, 2); // no server set
-    ASSERT_EQ(cli("settings set SETUP SMTPServer 127.0.0.1").status, 0);
-    ASSERT_EQ(cli("settings set SETUP SMTPPort " + std::to_string(server.port())).status, 0);
+    useServer(server.port());
     auto passed = cli("smtp-test --json");
     EXPECT_EQ(passed.status, 0) << errors();
     EXPECT_EQ(passed.out, "{\"passed\":true,\"working_port\":" + std::to_string(server.port()) + "}\n");
@@ -361,8 +362,7 @@ TEST_F(CliSendTest, CharactersTheSetCannotHoldStopTheRunUnlessLossyIsGiven) {
     }
     SmtpTestServer server({});
     ASSERT_GT(server.port(), 0) << server.errors();
-    ASSERT_EQ(cli("settings set SETUP SMTPServer 127.0.0.1").status, 0);
-    ASSERT_EQ(cli("settings set SETUP SMTPPort " + std::to_string(server.port())).status, 0);
+    useServer(server.port());
 
     const std::string told = "corvane-cli: 3 of 3 mail(s) would lose characters that the character set "
                              "\"Central European (ISO-8859-2)\" cannot hold: 山 田\n"
@@ -417,8 +417,7 @@ TEST_F(CliSendTest, ASenderDomainBeyondAsciiTravelsAsIdna) {
         << errors();
     SmtpTestServer server({});
     ASSERT_GT(server.port(), 0) << server.errors();
-    ASSERT_EQ(cli("settings set SETUP SMTPServer 127.0.0.1").status, 0);
-    ASSERT_EQ(cli("settings set SETUP SMTPPort " + std::to_string(server.port())).status, 0);
+    useServer(server.port());
     ASSERT_EQ(cli("send " + file("idn.kly") + " --charset UTF-8").status, 0) << errors();
     const auto mails = server.events("mail");
     ASSERT_EQ(mails.size(), 1u);

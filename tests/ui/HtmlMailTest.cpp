@@ -17,7 +17,6 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -78,18 +77,6 @@ private:
     QTemporaryDir m_home;
 
     QString path(const QString& name) const { return m_home.filePath(name); }
-    static QByteArray cli(const QStringList& args, bool* ok = nullptr) {
-        QProcess program;
-        program.setProcessChannelMode(QProcess::SeparateChannels);
-        program.start(CORVANE_CLI_PROGRAM, args);
-        const bool finished = program.waitForFinished(60000) &&
-                              program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0;
-        if (ok)
-            *ok = finished;
-        if (!finished)
-            qWarning() << program.readAllStandardError();
-        return program.readAllStandardOutput();
-    }
     static QString pageText(QWebEngineView* view) {
         auto answer = std::make_shared<std::optional<QString>>();
         view->page()->toPlainText([answer](const QString& text) { *answer = text.trimmed(); });
@@ -116,16 +103,12 @@ private slots:
         QVERIFY(!corvane::test::WriteFile(m_home, "people.csv", "Mail Address,Name\nann@example.com,Ann\n")
                      .isEmpty());
         QVERIFY(!corvane::test::WriteFile(m_home, "body.txt", "Dear [[Name]],\r\n").isEmpty());
-        bool ok = false;
-        cli({"db", "create", path("people.klb")}, &ok);
-        QVERIFY(ok);
-        cli({"import", path("people.klb"), path("people.csv"), "--header"}, &ok);
-        QVERIFY(ok);
-        cli({"project", "create", path("news.kly"), "--sender-address", "me@example.com", "--sender-name",
-             "Me", "--recipient", "[[Mail Address]]", "--subject", "News", "--body-file", path("body.txt"),
-             "--db", path("people.klb")},
-            &ok);
-        QVERIFY(ok);
+        using corvane::test::RunCli;
+        QVERIFY(RunCli({"db", "create", path("people.klb")}));
+        QVERIFY(RunCli({"import", path("people.klb"), path("people.csv"), "--header"}));
+        QVERIFY(RunCli({"project", "create", path("news.kly"), "--sender-address", "me@example.com",
+                        "--sender-name", "Me", "--recipient", "[[Mail Address]]", "--subject", "News",
+                        "--body-file", path("body.txt"), "--db", path("people.klb")}));
         QImage picture(400, 300, QImage::Format_RGB32);
         picture.fill(QColor(0, 90, 200));
         QVERIFY(picture.save(path("photo.png")));
@@ -231,9 +214,9 @@ private slots:
         QVERIFY(fs::exists(preview / picture));
 
         // as sent: the new picture is an inline part that the page names by its Content-ID
-        bool ok = false;
-        const QString message = QString::fromUtf8(cli({"preview", path("news.kly"), "--record", "1"}, &ok));
-        QVERIFY(ok);
+        QByteArray sent;
+        QVERIFY(corvane::test::RunCli({"preview", path("news.kly"), "--record", "1"}, {}, &sent));
+        const QString message = QString::fromUtf8(sent);
         QVERIFY2(message.contains("multipart/related"), qPrintable(message.left(2000)));
         QString flat = message; // the HTML part may be quoted-printable
         flat.remove("=\r\n").remove("=\n").replace("=3D", "=");

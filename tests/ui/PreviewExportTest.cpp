@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -45,13 +44,6 @@ private:
     QTemporaryDir m_home;
 
     QString path(const QString& name) const { return m_home.filePath(name); }
-    static bool cli(const QStringList& args) {
-        QProcess program;
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(CORVANE_CLI_PROGRAM, args);
-        return program.waitForFinished(60000) && program.exitStatus() == QProcess::NormalExit &&
-               program.exitCode() == 0;
-    }
     template <typename T> static T* child(QWidget* window, const char* name) {
         T* found = window->findChild<T*>(name);
         if (!found)
@@ -95,12 +87,12 @@ private slots:
         QVERIFY(!corvane::test::WriteFile(m_home, "Welcome/logo.png", "not really a picture").isEmpty());
         QVERIFY(!corvane::test::WriteFile(m_home, "body.txt", "Dear [[Name]],\r\nsee you in [[field3]].\r\n")
                      .isEmpty());
-        QVERIFY(cli({"db", "create", path("people.klb")}));
-        QVERIFY(cli({"import", path("people.klb"), path("people.csv"), "--header"}));
-        QVERIFY(cli({"project", "create", path("welcome.kly"), "--sender-address", "me@example.com",
-                     "--sender-name", "Sender", "--recipient", "[[Mail Address]]", "--subject",
-                     "Hello [[Name]]", "--body-file", path("body.txt"), "--html-dir", path("Welcome"), "--db",
-                     path("people.klb")}));
+        QVERIFY(corvane::test::RunCli({"db", "create", path("people.klb")}));
+        QVERIFY(corvane::test::RunCli({"import", path("people.klb"), path("people.csv"), "--header"}));
+        QVERIFY(corvane::test::RunCli(
+            {"project", "create", path("welcome.kly"), "--sender-address", "me@example.com", "--sender-name",
+             "Sender", "--recipient", "[[Mail Address]]", "--subject", "Hello [[Name]]", "--body-file",
+             path("body.txt"), "--html-dir", path("Welcome"), "--db", path("people.klb")}));
     }
 
     void previewStepsThroughTheRecordsAndLeavesNoPage() {

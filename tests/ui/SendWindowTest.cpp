@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -55,16 +54,6 @@ private:
     QTemporaryDir m_home;
 
     QString path(const QString& name) const { return m_home.filePath(name); }
-    /// Runs corvane-cli with the test's folders; true when it succeeded.
-    static bool cli(const QStringList& args, const QByteArray& input = {}) {
-        QProcess program;
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(CORVANE_CLI_PROGRAM, args);
-        program.write(input);
-        program.closeWriteChannel();
-        return program.waitForFinished(60000) && program.exitStatus() == QProcess::NormalExit &&
-               program.exitCode() == 0;
-    }
     /// A project `name` whose database holds `count` records user<n>@example.com / Name <n>.
     bool makeProject(const QString& name, int count) {
         QStringList names;
@@ -81,14 +70,15 @@ private:
         for (int i = 1; i <= names.size(); ++i)
             csv.write(QString("user%1@example.com,%2\n").arg(i).arg(names[i - 1]).toUtf8());
         csv.close();
-        return cli({"db", "create", path(name + ".klb")}) &&
-               cli({"import", path(name + ".klb"), csv.fileName(), "--header"}) &&
-               cli({"project", "create", path(name + ".kly"), "--sender-address", "me@example.com",
-                    "--sender-name", "Sender", "--recipient", "[[Mail Address]]", "--subject",
-                    "Hello [[Name]]", "--db", path(name + ".klb")});
+        return corvane::test::RunCli({"db", "create", path(name + ".klb")}) &&
+               corvane::test::RunCli({"import", path(name + ".klb"), csv.fileName(), "--header"}) &&
+               corvane::test::RunCli({"project", "create", path(name + ".kly"), "--sender-address",
+                                      "me@example.com", "--sender-name", "Sender", "--recipient",
+                                      "[[Mail Address]]", "--subject", "Hello [[Name]]", "--db",
+                                      path(name + ".klb")});
     }
     static bool setting(const QString& key, const QString& value) {
-        return cli({"settings", "set", "SETUP", key, value});
+        return corvane::test::RunCli({"settings", "set", "SETUP", key, value});
     }
     /// The server at `port` on 127.0.0.1 without TLS or login, `batch` mails per connection (0: all), no
     /// pause.
@@ -246,7 +236,7 @@ private slots:
         };
         for (const auto& [key, value] : values)
             QVERIFY2(setting(key, value), key);
-        QVERIFY(cli({"settings", "set-password", "SETUP", "SMTPPassword"}, "secret\n"));
+        QVERIFY(corvane::test::RunCli({"settings", "set-password", "SETUP", "SMTPPassword"}, "secret\n"));
 
         CCorvaneDlg window;
         QSignalSpy ended(&window.sendCommands(), &corvane::ui::SendCommands::runEnded);

@@ -15,7 +15,6 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -47,12 +46,6 @@ private:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         body(window)->setFocus();
         QTRY_VERIFY(window.findChild<QAction*>("actionAutoFrame")->isEnabled());
-    }
-    static bool cli(const QStringList& args) {
-        QProcess program;
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(CORVANE_CLI_PROGRAM, args);
-        return program.waitForFinished(60000) && program.exitCode() == 0;
     }
     /// Sends the mail with Test to test@example.com through `server`; the body the server received.
     static QString sendTest(CCorvaneDlg& window, SmtpTestServer& server) {
@@ -180,7 +173,7 @@ private slots:
                  {"SMTPPort", QString::number(server.port())},
                  {"SMTPConnectionType", "0"},
                  {"SMTPAuthType", "0"}})
-            QVERIFY2(cli({"settings", "set", "SETUP", key, value}), key);
+            QVERIFY2(corvane::test::RunCli({"settings", "set", "SETUP", key, value}), key);
         CCorvaneDlg window;
         window.settings().testEmailAddress = "test@example.com";
         window.show();

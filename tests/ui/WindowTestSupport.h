@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -49,6 +50,22 @@ inline QProcessEnvironment ProgramEnvironment(const QTemporaryDir& home) {
     environment.insert("XDG_STATE_HOME", home.filePath("state"));
     environment.insert("TMPDIR", home.path());
     return environment;
+}
+
+/// Runs corvane-cli with `args` (the test's folders come from its environment), `input` on its standard
+/// input; its errors are shown, its standard output goes to `output` when given. True when it ended
+/// normally with status 0 within a minute.
+inline bool RunCli(const QStringList& args, const QByteArray& input = {}, QByteArray* output = nullptr) {
+    QProcess program;
+    program.setProcessChannelMode(output ? QProcess::ForwardedErrorChannel : QProcess::ForwardedChannels);
+    program.start(CORVANE_CLI_PROGRAM, args);
+    program.write(input);
+    program.closeWriteChannel();
+    const bool done = program.waitForFinished(60000) && program.exitStatus() == QProcess::NormalExit &&
+                      program.exitCode() == 0;
+    if (output)
+        *output = program.readAllStandardOutput();
+    return done;
 }
 
 /// Writes `bytes` to the file `name` in `folder` and gives its path (empty when it cannot be written).

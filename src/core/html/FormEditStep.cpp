@@ -240,11 +240,15 @@ std::string CopiedPictureName(const std::filesystem::path& folder, const std::st
                     : c;
     if (safe.empty() || safe == "." || safe == "..")
         safe = "picture";
-    const std::filesystem::path name(safe);
-    std::string candidate = safe;
+    return UnusedFileName(folder, safe);
+}
+
+std::string UnusedFileName(const std::filesystem::path& folder, const std::string& name) {
+    const std::filesystem::path parts(name);
+    std::string candidate = name;
     std::error_code ec;
     for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(folder / candidate, ec)); ++n)
-        candidate = name.stem().string() + "-" + std::to_string(n) + name.extension().string();
+        candidate = parts.stem().string() + "-" + std::to_string(n) + parts.extension().string();
     return candidate;
 }
 

@@ -78,6 +78,10 @@ struct UrlChange {
 [[nodiscard]] std::string CopiedPictureName(const std::filesystem::path& folder,
                                             const std::string& chosenName);
 
+/// `name`, or when `folder` holds an entry of that name already (a dangling link too), the first free of
+/// "stem-2.ext", "stem-3.ext", ...
+[[nodiscard]] std::string UnusedFileName(const std::filesystem::path& folder, const std::string& name);
+
 /// The file `name` of `folder` when `name` is a bare file name; nothing for a path ("../x", "a/b"), an
 /// absolute name or "." and "..": a value read from a page never reaches outside the folder.
 [[nodiscard]] std::optional<std::filesystem::path> FileInFolder(const std::filesystem::path& folder,

@@ -1,7 +1,6 @@
 #include "html/GraphicEdit.h"
 
 #include <cstdio>
-#include <system_error>
 
 namespace corvane::html {
 
@@ -47,11 +46,7 @@ std::string OffsetText(const GraphicView& view) {
 std::filesystem::path FittedPictureFile(const std::filesystem::path& folder, const std::tm& now) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &now);
-    std::error_code ec;
-    std::filesystem::path file = folder / (std::string(stamp) + ".jpg");
-    for (int n = 2; std::filesystem::exists(file, ec); ++n)
-        file = folder / (std::string(stamp) + "-" + std::to_string(n) + ".jpg");
-    return file;
+    return folder / UnusedFileName(folder, std::string(stamp) + ".jpg");
 }
 
 } // namespace corvane::html

@@ -1,6 +1,7 @@
 #include "html/RichText.h"
 
 #include "app/TextHelpers.h"
+#include "html/FormEditStep.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,12 +10,6 @@
 namespace corvane::html {
 
 namespace {
-
-std::string HexColor(std::uint32_t color) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%06X", static_cast<unsigned>(color & 0xFFFFFFu));
-    return text;
-}
 
 /// The tags that open `format`, and the ones that close them again, innermost first. A link is the
 /// outermost, so that a colour set on its text shows instead of the reader's link colour.
@@ -25,7 +20,7 @@ std::pair<std::string, std::string> Tags(const RichFormat& format, const std::st
     if (format.size != kBaseSize)
         attributes += " size=\"" + std::to_string(format.size) + "\"";
     if (format.color)
-        attributes += " color=\"#" + HexColor(*format.color) + "\"";
+        attributes += " color=\"" + ColourText(*format.color) + "\"";
     std::string open, close;
     if (!format.link.empty()) {
         open += "<a href=\"" + app::EscapeHtml(format.link) + "\">";

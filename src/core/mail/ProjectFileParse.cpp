@@ -55,12 +55,17 @@ void readTimer(std::string_view block, TimerSettings& timer) {
     }
 }
 
-void readHeader(ByteCursor& in, bool longBody, int codePage, MailDocument& document) {
+/// The magic and the lengths of the five texts that follow the header.
+void readLengths(ByteCursor& in, bool longBody, std::uint64_t (&lengths)[5]) {
     in.skip(4, "the header");
-    std::uint64_t lengths[5];
     for (int i = 0; i < 4; ++i)
         lengths[i] = in.u16be("the header");
     lengths[4] = longBody ? in.u32be("the header") : in.u16be("the header");
+}
+
+void readHeader(ByteCursor& in, bool longBody, int codePage, MailDocument& document) {
+    std::uint64_t lengths[5];
+    readLengths(in, longBody, lengths);
     ReadHeaderTexts(in, lengths, codePage, document);
 }
 
@@ -93,14 +98,10 @@ void readHtmlBlock(ByteCursor& in, ParsedMailFile& out) {
 }
 
 /// The code page a project records for its texts in the server block, which lies after them.
-std::optional<int> RecordedProjectCodePage(ByteCursor ahead) {
+std::optional<int> RecordedProjectCodePage(ByteCursor ahead, const std::uint64_t (&lengths)[5]) {
     try {
-        ahead.skip(4, "the header");
-        std::uint64_t length = 0;
-        for (int i = 0; i < 4; ++i)
-            length += ahead.u16be("the header");
-        length += ahead.u32be("the header");
-        ahead.skip(length, "the texts");
+        for (const std::uint64_t length : lengths)
+            ahead.skip(length, "the texts");
         const std::string_view block = ahead.bytes(ServerBlockSize, "the server and timer block");
         return RecordedTextCodePage(block.substr(TextCodePageOffset));
     } catch (const std::exception&) {
@@ -110,8 +111,10 @@ std::optional<int> RecordedProjectCodePage(ByteCursor ahead) {
 
 void parseProject(ByteCursor& in, int codePage, ParsedMailFile& out) {
     MailDocument& d = out.document;
-    out.textCodePage = RecordedProjectCodePage(in).value_or(codePage);
-    readHeader(in, true, out.textCodePage, d);
+    std::uint64_t lengths[5];
+    readLengths(in, true, lengths);
+    out.textCodePage = RecordedProjectCodePage(in, lengths).value_or(codePage);
+    ReadHeaderTexts(in, lengths, out.textCodePage, d);
 
     std::string_view block = in.bytes(ServerBlockSize, "the server and timer block");
     d.projectServer.smtpServer = field(block, 256);

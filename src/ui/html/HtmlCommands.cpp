@@ -19,17 +19,8 @@ HtmlCommands::HtmlCommands(QWidget* window, session::MailSession& session, std::
 void HtmlCommands::selectTemplate() {
     d_HTMLTempSelect dialog(html::LibraryFolder(m_session.folders()), m_session.mail().htmlTemplate,
                             m_window);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const html::WorkingCopy copy =
-        html::PrepareWorkingFolder(m_session.folders(), dialog.chosenFolder(), m_session.mail().htmlTemplate);
-    if (!copy.complete) {
-        MessageBox::warn(
-            m_window, tr("Select HTML Template"),
-            tr("The files of the template could not all be copied:\n%1").arg(PathToQ(dialog.chosenFolder())));
-        return;
-    }
-    runEditor(dialog.chosenName(), copy.fileList);
+    if (dialog.exec() == QDialog::Accepted)
+        startTemplate(dialog.chosenFolder(), dialog.chosenName(), tr("Select HTML Template"));
 }
 
 void HtmlCommands::editTemplate() {
@@ -57,14 +48,18 @@ void HtmlCommands::richText() {
                          tr("HTML Text Template File does not exist. (%1)").arg(PathToQ(index)));
         return;
     }
-    const html::WorkingCopy copy = html::PrepareWorkingFolder(m_session.folders(), index.parent_path(), {});
+    startTemplate(index.parent_path(), std::string(html::kBuiltInTemplateName), tr("Rich Text"));
+}
+
+void HtmlCommands::startTemplate(const fs::path& folder, const std::string& name, const QString& command) {
+    // A chosen folder replaces whatever the working folder held.
+    const html::WorkingCopy copy = html::PrepareWorkingFolder(m_session.folders(), folder, {});
     if (!copy.complete) {
-        MessageBox::warn(
-            m_window, tr("Rich Text"),
-            tr("The files of the template could not all be copied:\n%1").arg(PathToQ(index.parent_path())));
+        MessageBox::warn(m_window, command,
+                         tr("The files of the template could not all be copied:\n%1").arg(PathToQ(folder)));
         return;
     }
-    runEditor(std::string(html::kBuiltInTemplateName), copy.fileList);
+    runEditor(name, copy.fileList);
 }
 
 void HtmlCommands::runEditor(const std::string& templateName, std::vector<std::string> files) {

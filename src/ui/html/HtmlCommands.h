@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ public:
     void richText();
 
 private:
+    /// A new HTML body from the template in `folder`: its files into the working folder, then the editor;
+    /// `command` names what the user chose in a failure message.
+    void startTemplate(const std::filesystem::path& folder, const std::string& name, const QString& command);
     void runEditor(const std::string& templateName, std::vector<std::string> files);
 
     QWidget* m_window;

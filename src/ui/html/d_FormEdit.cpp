@@ -104,7 +104,6 @@ d_FormEdit::d_FormEdit(const app::Folders& folders, const std::string& templateN
 
     m_text = new QTextEdit(this);
     m_text->setObjectName("richText");
-    m_text->setAccessibleName(tr("Text of the item"));
     m_text->setAcceptRichText(false); // pasted text takes the box's style, not another program's
     m_text->setTabChangesFocus(true);
     m_text->document()->setDefaultFont(m_baseFont);

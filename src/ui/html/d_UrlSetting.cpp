@@ -15,7 +15,6 @@ d_UrlSetting::d_UrlSetting(const QString& current, QWidget* parent) : QDialog(pa
     setMinimumWidth(420);
     m_url = new QLineEdit(current, this);
     m_url->setObjectName("url");
-    m_url->setAccessibleName(tr("URL"));
     auto* label = new QLabel(tr("&Web address of the picture (http:// or https://):"), this);
     label->setBuddy(m_url);
     auto* layout = new QVBoxLayout(this);
